@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Pebblix developer entry point.
+#   scripts/dev.sh play   install what the game needs, build it (release) and start it in a window
+#   scripts/dev.sh test   install, build the normal and the sanitizer configuration, run every test in both
+#   scripts/dev.sh deps   only install the packages
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang-format
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsqlite3-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcxxopts-dev libspdlog-dev
+  librsvg2-dev libcairo2-dev libfreetype-dev
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+njobs() { nproc 2>/dev/null || echo 2; }
+
+build() {  # preset
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$(njobs)"
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  play)
+    deps
+    build release
+    exec ./build/release/pebblix "${@:2}"
+    ;;
+  test)
+    deps
+    build release
+    ctest --preset release -j "$(njobs)"
+    build asan
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --preset asan -j "$(njobs)"
+    ;;
+  *)
+    echo "usage: scripts/dev.sh play|test|deps" >&2
+    exit 2
+    ;;
+esac

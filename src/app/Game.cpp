@@ -1,0 +1,113 @@
+#include "app/Game.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/AppParam.h"
+#include "core/FrameCtrl.h"
+#include "core/MainScript.h"
+#include "core/PoolsMgr.h"
+#include "core/TimeMgr.h"
+#include "engine/log.h"
+#include "platform/SDKUtils.h"
+#include "platform/UserSDKMgr.h"
+#include "sdk/DesktopNative.h"
+
+namespace pebblix {
+
+namespace {
+constexpr float kDesignW = 640, kDesignH = 1136;
+
+float ScaleFor(int w, int h) {
+    return std::min(w / kDesignW, h / kDesignH);
+}
+}  // namespace
+
+std::vector<std::string> Game::DefaultAssetRoots() {
+    // An installed game carries its content beside the executable; a build tree uses the baked
+    // output over the authored sources.
+    if (std::filesystem::is_directory("assets/UI") && std::filesystem::exists("assets/config.json"))
+        return {"assets"};
+    return {PEBBLIX_GEN_ASSETS, PEBBLIX_SOURCE_ASSETS};
+}
+
+Game::Game(GameOptions options) : options_(std::move(options)) {
+    AppParam::ResetForNewRun();
+    engine::AppOptions ao;
+    ao.headless = options_.headless;
+    ao.dataDir = options_.dataDir;
+    ao.assetRoots = options_.assetRoots.empty() ? DefaultAssetRoots() : options_.assetRoots;
+    ao.seed = options_.seed;
+    ao.fixedStep = options_.fixedStep;
+    if (options_.width > 0 && options_.height > 0) {
+        ao.width = options_.width;
+        ao.height = options_.height;
+    } else if (options_.headless) {
+        ao.width = 640;
+        ao.height = 1136;
+    }
+    app_ = std::make_unique<engine::App>(ao);
+    LoadConfig();
+
+    sdk::DesktopNativeConfig nc;
+    nc.notchHeight = config_.GetInt("native.notchHeight", 0);
+    nc.notchAnswerDelay = config_.GetDouble("native.notchAnswerDelay", 0.03);
+    nc.androidVersion = config_.GetString("native.androidVersion", "33");
+    nc.notchAnswer = config_.GetString("native.notchAnswer", "");
+    auto native = std::make_unique<sdk::DesktopNative>(app_->nativeQueue(), nc);
+    native_ = native.get();
+    app_->SetNative(std::move(native));
+
+    MainScript::Steps().scaleUi = [] {
+        AppParam::ContentScale = ScaleFor(AppParam::ScreenWidth, AppParam::ScreenHeight);
+        if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
+    };
+    BuildScene();
+}
+
+Game::~Game() {
+    app_.reset();
+    MainScript::Steps() = {};
+    UserSDKMgr::inst.reset();
+    PoolsMgr::Shutdown();
+    AppParam::ResetForNewRun();
+}
+
+void Game::LoadConfig() {
+    if (auto text = app_->resources().LoadText("config.json")) config_.Merge(*text, "assets/config.json");
+    const auto local = std::filesystem::path(app_->dataDir()) / "config.json";
+    std::error_code ec;
+    if (!app_->dataDir().empty() && std::filesystem::exists(local, ec)) {
+        std::ifstream in(local, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        config_.Merge(ss.str(), local.string());
+    }
+    for (const auto& s : options_.settings) config_.Set(s);
+}
+
+void Game::BuildScene() {
+    engine::GameObject& main = app_->scene().CreateObject("main");
+    main.AddComponent<MainScript>();
+    main.AddComponent<Vex::Time::TimeMgr>();
+    main.AddComponent<SDKUtils>();
+    if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();
+}
+
+engine::Vec2 Game::DesignToScreen(engine::Vec2 p) const {
+    const auto& d = app_->device();
+    const float s = ScaleFor(d.screenWidth, d.screenHeight);
+    return {(d.screenWidth - kDesignW * s) * 0.5f + p.x * s,
+            (d.screenHeight - kDesignH * s) * 0.5f + p.y * s};
+}
+
+engine::Vec2 Game::ScreenToDesign(engine::Vec2 p) const {
+    const auto& d = app_->device();
+    const float s = ScaleFor(d.screenWidth, d.screenHeight);
+    return {(p.x - (d.screenWidth - kDesignW * s) * 0.5f) / s,
+            (p.y - (d.screenHeight - kDesignH * s) * 0.5f) / s};
+}
+
+}  // namespace pebblix

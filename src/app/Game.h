@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Config.h"
+#include "engine/app.h"
+
+namespace pebblix {
+
+namespace sdk {
+class DesktopNative;
+}
+
+struct GameOptions {
+    bool headless = false;
+    std::string dataDir;                  // "" = the platform's data directory
+    std::vector<std::string> assetRoots;  // "" = the build's generated assets over the sources
+    uint32_t seed = 0;
+    std::string lang;                   // language code to start in, "" = stored or system
+    int width = 0, height = 0;          // window or surface pixels; 0 = default
+    std::vector<std::string> settings;  // "key=value" config overrides
+    double fixedStep = 1.0 / 60.0;      // headless frame step
+};
+
+// The whole game on one engine app: configuration, the native stand-in and the start-up scene.
+// Destroying it tears the run down completely, so tests can start fresh games in one process.
+class Game {
+  public:
+    explicit Game(GameOptions options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    engine::App& app() { return *app_; }
+    const Config& config() const { return config_; }
+    sdk::DesktopNative* native() { return native_; }
+    const GameOptions& options() const { return options_; }
+
+    // Design coordinates (640 x 1136 layout) to screen pixels and back.
+    engine::Vec2 DesignToScreen(engine::Vec2 p) const;
+    engine::Vec2 ScreenToDesign(engine::Vec2 p) const;
+
+    static std::vector<std::string> DefaultAssetRoots();
+
+  private:
+    void LoadConfig();
+    void BuildScene();
+
+    GameOptions options_;
+    Config config_;
+    std::unique_ptr<engine::App> app_;
+    sdk::DesktopNative* native_ = nullptr;
+};
+
+}  // namespace pebblix

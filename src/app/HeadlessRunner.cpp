@@ -1,0 +1,130 @@
+#include "app/HeadlessRunner.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace pebblix {
+
+bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        std::string cmd;
+        if (!(ls >> cmd)) continue;
+        ScriptStep s{};
+        s.line = n;
+        bool ok = true;
+        if (cmd == "wait") {
+            s.kind = ScriptStep::Kind::Wait;
+            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0;
+        } else if (cmd == "tap") {
+            s.kind = ScriptStep::Kind::Tap;
+            ok = static_cast<bool>(ls >> s.x >> s.y);
+        } else if (cmd == "drag") {
+            s.kind = ScriptStep::Kind::Drag;
+            ok = static_cast<bool>(ls >> s.x >> s.y >> s.x2 >> s.y2);
+            if (ok && !(ls >> s.seconds)) s.seconds = 0.3;
+        } else if (cmd == "shot") {
+            s.kind = ScriptStep::Kind::Shot;
+            ok = static_cast<bool>(ls >> s.name);
+        } else if (cmd == "quit") {
+            s.kind = ScriptStep::Kind::Quit;
+        } else {
+            error = "line " + std::to_string(n) + ": unknown command \"" + cmd + "\"";
+            return false;
+        }
+        std::string extra;
+        if (ok && (ls >> extra) && s.kind != ScriptStep::Kind::Drag) ok = false;
+        if (!ok) {
+            error = "line " + std::to_string(n) + ": bad arguments for \"" + cmd + "\"";
+            return false;
+        }
+        steps.push_back(std::move(s));
+    }
+    return true;
+}
+
+void HeadlessRunner::Wait(double seconds) {
+    game_.app().RunFor(seconds);
+}
+
+void HeadlessRunner::Tap(float x, float y) {
+    auto& app = game_.app();
+    const engine::Vec2 p = game_.DesignToScreen({x, y});
+    app.input().Push(engine::PointerPhase::Began, p);
+    app.RunFor(app.options().fixedStep);
+    app.input().Push(engine::PointerPhase::Ended, p);
+    app.RunFor(app.options().fixedStep);
+}
+
+void HeadlessRunner::Drag(float x1, float y1, float x2, float y2, double seconds) {
+    auto& app = game_.app();
+    const double step = app.options().fixedStep;
+    const int frames = std::max(1, static_cast<int>(std::ceil(seconds / step)));
+    app.input().Push(engine::PointerPhase::Began, game_.DesignToScreen({x1, y1}));
+    app.RunFor(step);
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / frames;
+        app.input().Push(engine::PointerPhase::Moved,
+                         game_.DesignToScreen({x1 + (x2 - x1) * t, y1 + (y2 - y1) * t}));
+        app.RunFor(step);
+    }
+    app.input().Push(engine::PointerPhase::Ended, game_.DesignToScreen({x2, y2}));
+    app.RunFor(step);
+}
+
+bool HeadlessRunner::Shot(const std::string& name) {
+    if (shotsDir_.empty()) {
+        engine::Log::Warn("screenshot \"" + name + "\" skipped: no --shots directory");
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(shotsDir_, ec);
+    std::string file = name;
+    if (file.size() < 4 || file.substr(file.size() - 4) != ".png") file += ".png";
+    // Names are plain file names: a script cannot write outside its shots directory.
+    if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
+        file.starts_with("..")) {
+        engine::Log::Error("screenshot name \"" + name + "\" is not a plain file name");
+        return false;
+    }
+    const auto path = (std::filesystem::path(shotsDir_) / file).string();
+    return game_.app().renderer().SavePng(path);
+}
+
+int HeadlessRunner::Run(const std::vector<ScriptStep>& steps) {
+    for (const auto& s : steps) {
+        if (game_.app().quitting()) break;
+        switch (s.kind) {
+            case ScriptStep::Kind::Wait:
+                Wait(s.seconds);
+                break;
+            case ScriptStep::Kind::Tap:
+                Tap(s.x, s.y);
+                break;
+            case ScriptStep::Kind::Drag:
+                Drag(s.x, s.y, s.x2, s.y2, s.seconds);
+                break;
+            case ScriptStep::Kind::Shot:
+                if (!Shot(s.name)) return 1;
+                break;
+            case ScriptStep::Kind::Quit:
+                return 0;
+        }
+    }
+    return 0;
+}
+
+int HeadlessRunner::RunDefault(double seconds) {
+    Wait(seconds);
+    return Shot("last") ? 0 : 1;
+}
+
+}  // namespace pebblix

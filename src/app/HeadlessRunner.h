@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+
+namespace pebblix {
+
+// One step of a headless script.
+struct ScriptStep {
+    enum class Kind { Wait, Tap, Drag, Shot, Quit } kind;
+    double seconds = 0;
+    float x = 0, y = 0, x2 = 0, y2 = 0;  // design coordinates
+    std::string name;
+    int line = 0;
+};
+
+// Parses a script: one command a line, '#' starts a comment.
+//   wait SECONDS | tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | shot NAME | quit
+// Returns false with `error` naming the line on the first bad line.
+bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+
+// Runs the game on the virtual clock through a script (or, with none, the start-up for a few seconds),
+// writing screenshots into `shotsDir`. Returns the process exit code.
+class HeadlessRunner {
+  public:
+    HeadlessRunner(Game& game, std::string shotsDir) : game_(game), shotsDir_(std::move(shotsDir)) {}
+    int Run(const std::vector<ScriptStep>& steps);
+    int RunDefault(double seconds = 3.0);
+
+    void Wait(double seconds);
+    void Tap(float x, float y);
+    void Drag(float x1, float y1, float x2, float y2, double seconds);
+    bool Shot(const std::string& name);
+
+  private:
+    Game& game_;
+    std::string shotsDir_;
+};
+
+}  // namespace pebblix

@@ -1,0 +1,167 @@
+#include "engine/app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "engine/log.h"
+
+namespace pebblix::engine {
+
+namespace {
+App* g_current = nullptr;
+}
+
+App& App::Current() {
+    return *g_current;
+}
+bool App::HasCurrent() {
+    return g_current != nullptr;
+}
+
+App::App(AppOptions options, std::unique_ptr<Platform> platform)
+    : options_(std::move(options)), clock_(std::make_unique<Clock>()), resources_(options_.assetRoots) {
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    if (!dataDir_.empty()) std::filesystem::create_directories(dataDir_, ec);
+    if (ec) Log::Error("cannot create data directory " + dataDir_ + ": " + ec.message());
+    Log::SetFile(dataDir_.empty() ? std::string()
+                                  : (std::filesystem::path(dataDir_) / "pebblix.log").string());
+
+    if (!platform) {
+        PlatformConfig cfg;
+        cfg.width = options_.width;
+        cfg.height = options_.height;
+        cfg.dataDir = dataDir_;
+        platform = options_.headless ? CreateHeadlessPlatform(cfg) : CreateWindowedPlatform(cfg);
+        if (!platform && !options_.headless) {
+            Log::Error("no window could be opened; running headless");
+            options_.headless = true;
+            platform = CreateHeadlessPlatform(cfg);
+        }
+    }
+    platform_ = std::move(platform);
+    device_ = platform_->device();
+    device_.dataDir = dataDir_;
+
+    if (!resources_.rootExists())
+        Log::Error("no asset root found (" + std::to_string(resources_.roots().size()) + " configured)");
+
+    uint32_t seed = options_.seed;
+    if (seed == 0) seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    random_.Seed(seed);
+
+    std::string storePath;
+    if (!dataDir_.empty()) storePath = (std::filesystem::path(dataDir_) / options_.storeFile).string();
+    store_ = std::make_unique<KeyValueStore>(storePath);
+    web_ = std::make_unique<Web>();
+    g_current = this;
+}
+
+App::~App() {
+    // The scene goes first: its components may still write to the store or cancel requests.
+    scene_.Clear();
+    hooks_.clear();
+    delayed_.clear();
+    store_->Save();
+    native_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+int App::AddFrameHook(FramePhase phase, std::function<void(double)> fn) {
+    hooks_.push_back({nextHook_, phase, std::move(fn)});
+    return nextHook_++;
+}
+
+void App::RemoveFrameHook(int handle) {
+    for (auto& h : hooks_)
+        if (h.handle == handle) h.fn = nullptr;  // erased after the walk, so removal is safe inside a hook
+}
+
+void App::DelayedCall(double seconds, std::function<void()> fn) {
+    delayed_.push_back({time_.time() + seconds, std::move(fn)});
+}
+
+void App::RunHooks(FramePhase phase, double dt) {
+    for (size_t i = 0; i < hooks_.size(); ++i)
+        if (hooks_[i].phase == phase && hooks_[i].fn) {
+            auto fn = hooks_[i].fn;  // a hook may add hooks and reallocate the list
+            fn(dt);
+        }
+}
+
+void App::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    scene_.BroadcastPause(paused);
+}
+
+void App::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    scene_.BroadcastFocus(focused);
+}
+
+void App::Step(double dt) {
+    PlatformEvents ev = platform_->PollEvents(input_);
+    if (ev.quit) quit_ = true;
+    if (ev.focusChange) SetFocused(ev.focusChange > 0);
+    if (ev.pauseChange) SetPaused(ev.pauseChange > 0);
+
+    time_.Advance(dt);
+    if (native_) native_->Update(dt);
+    nativeQueue_.Deliver(scene_);
+    web_->Poll();
+    input_.BeginFrame();
+
+    scene_.Update();
+
+    if (!delayed_.empty()) {
+        const double now = time_.time();
+        // Move due calls out first: a call may schedule new ones.
+        std::vector<std::function<void()>> due;
+        for (auto it = delayed_.begin(); it != delayed_.end();) {
+            if (it->due <= now + 1e-9) {
+                due.push_back(std::move(it->fn));
+                it = delayed_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& fn : due) fn();
+    }
+
+    RunHooks(FramePhase::Ui, dt);
+    RunHooks(FramePhase::Particles, dt);
+    Renderer& r = platform_->renderer();
+    r.Begin(Color{24, 28, 48, 255});
+    RunHooks(FramePhase::Draw, dt);
+    r.End();
+    RunHooks(FramePhase::Late, dt);
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+int App::Run() {
+    double last = platform_->NowSeconds();
+    while (!quit_) {
+        double now = platform_->NowSeconds();
+        double dt = std::clamp(now - last, 0.0, 0.25);  // a stall (debugger, suspend) is not replayed
+        last = now;
+        Step(dt);
+        const int fps = std::max(1, time_.targetFrameRate());
+        double spare = 1.0 / fps - (platform_->NowSeconds() - now);
+        if (spare > 0) platform_->SleepSeconds(spare);
+    }
+    return exitCode_;
+}
+
+void App::RunFor(double seconds) {
+    const double step = options_.fixedStep > 0 ? options_.fixedStep : 1.0 / 60.0;
+    double done = 0;
+    while (!quit_ && done + 1e-9 < seconds) {
+        Step(step);
+        done += step;
+    }
+}
+
+}  // namespace pebblix::engine

@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/types.h"
+
+namespace pebblix::engine {
+
+enum class PointerPhase { Began, Moved, Ended };
+
+struct PointerEvent {
+    PointerPhase phase;
+    Vec2 pos;  // screen pixels, y down
+};
+
+// Mouse and touch folded into one pointer (multi-touch is off: a second finger is ignored).
+class Input {
+public:
+    // Backends and scripts feed events; they are handed out at the next frame.
+    void Push(PointerPhase phase, Vec2 pos);
+    // Called by the app at the start of a frame: moves queued events into this frame's list.
+    void BeginFrame();
+
+    const std::vector<PointerEvent>& events() const { return frame_; }
+    bool isDown() const { return down_; }
+    int touchCount() const { return down_ ? 1 : 0; }
+    Vec2 position() const { return pos_; }
+
+private:
+    std::vector<PointerEvent> queued_, frame_;
+    bool down_ = false, queuedDown_ = false;
+    Vec2 pos_;
+};
+
+}  // namespace pebblix::engine

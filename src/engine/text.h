@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render.h"
+#include "engine/types.h"
+
+namespace pebblix::engine {
+
+struct TextStyle {
+    int sizePx = 24;
+    bool bold = false;
+    Color color{255, 255, 255, 255};
+    int outlinePx = 0;
+    Color outlineColor{0, 0, 0, 255};
+};
+
+// A run of text drawn into a texture. The texture belongs to the caller (Renderer::DestroyTexture).
+struct TextImage {
+    TextureId texture = 0;
+    int w = 0, h = 0;
+    int baseline = 0;  // pixels from the top to the baseline
+};
+
+// Shaped text through a chain of fonts: Latin and Cyrillic, Arabic (right to left, joined), Chinese in
+// both scripts, Japanese, Korean and colour emoji. Each character is drawn with the first font of the
+// chain that has it; runs of one script are shaped together.
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    // Size of one line of text without drawing it.
+    virtual TextureSize Measure(std::string_view utf8, const TextStyle& style) = 0;
+    // One line of text; an empty string gives an empty image.
+    virtual TextImage Render(std::string_view utf8, const TextStyle& style) = 0;
+    // Line height (ascent + descent + gap) for a size.
+    virtual int LineHeight(int sizePx, bool bold) = 0;
+    // Whether the paragraph's base direction is right to left (first strong character).
+    virtual bool IsRightToLeft(std::string_view utf8) = 0;
+};
+
+}  // namespace pebblix::engine

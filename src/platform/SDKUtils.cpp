@@ -1,0 +1,149 @@
+#include "platform/SDKUtils.h"
+
+#include <charconv>
+#include <vector>
+
+#include "core/AppParam.h"
+#include "core/MainScript.h"
+#include "engine/app.h"
+#include "engine/log.h"
+
+namespace pebblix {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = s.find(sep, start);
+        out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+        if (p == std::string_view::npos) return out;
+        start = p + 1;
+    }
+}
+
+// Decimal integer of the whole field, surrounding blanks allowed; nullopt otherwise.
+bool ParseInt(std::string_view s, int& out) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+std::string CallNative(std::string_view cls, std::string_view method,
+                       std::initializer_list<engine::NativeArg> args) {
+    auto* native = engine::App::Current().native();
+    if (!native) {
+        engine::Log::Error(std::string("native call without a native part: ") + std::string(cls) + "." +
+                           std::string(method));
+        return {};
+    }
+    std::vector<engine::NativeArg> a(args);
+    return native->CallStatic(cls, method, a);
+}
+
+}  // namespace
+
+const std::map<std::string, int, std::less<>>& ISDKUtils::Fonts() {
+    static const std::map<std::string, int, std::less<>> fonts = {
+        {"English", 0}, {"ChineseSimplified", 1}, {"ChineseTraditional", 2}, {"Russian", 3},
+        {"French", 4},  {"Spanish", 5},           {"Japanese", 6},           {"Arabic", 7},
+        {"Korean", 8},  {"Portuguese", 9},
+    };
+    return fonts;
+}
+
+void ISDKUtils::GetFitHeight(const std::string& str) {
+    auto fields = Split(str, '|');
+    if (fields.size() < 3) {
+        engine::Log::Warn("notch answer with fewer than three fields ignored: " + str);
+        return;
+    }
+    int value = 0;
+    if (!ParseInt(fields[2], value)) value = 0;
+    engine::Log::Info("高度适配:" + str);
+    InitScreen(value);
+}
+
+void ISDKUtils::InitScreen(int fit) {
+    if (isInitScreen) return;
+    isInitScreen = true;
+    const auto& device = engine::App::Current().device();
+    AppParam::FitHeight = fit;
+    AppParam::ScreenWidth = device.screenWidth;
+    AppParam::ScreenHeight = device.screenHeight - fit;
+    if (MainScript::inst) {
+        MainScript::inst->Init();
+    } else {
+        engine::Log::Error("InitScreen: no MainScript in the scene");
+    }
+}
+
+void ISDKUtils::ResultOsVersion(const std::string& version) {
+    int v = 0;
+    VersionNum_ = ParseInt(version, v) ? v : 0;
+}
+
+bool ISDKUtils::ReceiveMessage(std::string_view method, const std::string& arg) {
+    if (method == "GetFitHeight") {
+        GetFitHeight(arg);
+        return true;
+    }
+    if (method == "ResultOsVersion") {
+        ResultOsVersion(arg);
+        return true;
+    }
+    return false;
+}
+
+void AndroidUtils::Init() {
+    ready_ = engine::App::Current().native() != nullptr;
+}
+
+void AndroidUtils::Fit() {
+    if (ready_) CallNative(kNotch, "GetHeight", {std::string("activity")});
+}
+
+void AndroidUtils::GetOSVersion() {
+    if (ready_) CallNative(kCommonUtils, "GetAndroidVersion", {});
+}
+
+void AndroidUtils::SetAbOpen(bool b) {
+    // Written straight to the store: the launch count must survive even the shortest session.
+    auto& store = engine::App::Current().store();
+    int count = store.GetInt("OpenScreenNum", 0);
+    if (b) {
+        ++count;
+        store.SetInt("OpenScreenNum", count);
+        store.Save();
+    }
+    if (ready_) CallNative(kAdsUtils, "SetAdOpen", {count > 3 && b});
+}
+
+SDKUtils::~SDKUtils() {
+    if (inst_ && &inst_->gameObject() == &gameObject()) inst_ = nullptr;
+}
+
+void SDKUtils::Awake() {
+    auto& app = engine::App::Current();
+    engine::GameObject* main = app.scene().Find("main");
+    if (!main) {
+        engine::Log::Error("SDKUtils: no scene object \"main\"");
+        return;
+    }
+    ISDKUtils* bridge = &main->AddComponent<AndroidUtils>();
+    inst_ = bridge;
+    bridge->Init();
+    bridge->Fit();
+    // Whichever comes first, the native answer or this fallback, settles the screen.
+    app.DelayedCall(kFallbackSeconds, [bridge] { bridge->InitScreen(0); });
+}
+
+void SDKUtils::Start() {
+    if (inst_) inst_->GetOSVersion();
+}
+
+}  // namespace pebblix

@@ -1,0 +1,64 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/scene.h"
+
+namespace pebblix {
+
+// The bridge to the app's native part: one implementation per platform, a component on "main".
+class ISDKUtils : public engine::Component {
+  public:
+    static constexpr const char* ENGLISH = "English";
+    static const std::map<std::string, int, std::less<>>& Fonts();
+
+    int VersionNum_ = -1;
+    std::string language;
+    bool isInitScreen = false;
+
+    virtual void Init() = 0;
+    virtual void Fit() = 0;
+    virtual void GetOSVersion() = 0;
+    virtual void ResultOsVersion(const std::string& version);
+    virtual void SetAbOpen(bool b) = 0;
+
+    // The notch answer "a|b|height": the third field decides; fewer than three fields are ignored.
+    void GetFitHeight(const std::string& str);
+    // Settles the screen geometry and starts the game, once per process.
+    void InitScreen(int fit);
+
+    bool ReceiveMessage(std::string_view method, const std::string& arg) override;
+};
+
+// The Android bridge; on the desktop its native calls are answered by the stand-in in src/sdk.
+class AndroidUtils : public ISDKUtils {
+  public:
+    static constexpr const char* kCommonUtils = "vex.common.Utils";
+    static constexpr const char* kAdsUtils = "VexUtils.AdsUtils";
+    static constexpr const char* kNotch = "vex.common.Notch";
+
+    void Init() override;
+    void Fit() override;
+    void GetOSVersion() override;
+    void SetAbOpen(bool b) override;
+
+  private:
+    bool ready_ = false;
+};
+
+// Creates the bridge at scene start and publishes it; runs the start-up handshake.
+class SDKUtils : public engine::Component {
+  public:
+    static ISDKUtils* inst() { return inst_; }
+    static constexpr double kFallbackSeconds = 0.1;
+
+    ~SDKUtils() override;
+    void Awake() override;
+    void Start() override;
+
+  private:
+    static inline ISDKUtils* inst_ = nullptr;
+};
+
+}  // namespace pebblix

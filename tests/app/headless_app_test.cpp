@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "harness/GameHarness.h"
+
+namespace pebblix {
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+};
+
+// Runs the real executable with `args` and collects what it prints.
+RunResult RunGame(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(PEBBLIX_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool IsPng(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    return in.gcount() == 8 && std::string(sig + 1, 3) == "PNG";
+}
+
+TEST(HeadlessApp, StartsWritesTheLastFrameAndExitsZero) {
+    test::TempDir data, shots;
+    const auto r = RunGame("--headless --data-dir " + data.str() + " --shots " + shots.str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(IsPng(shots.path() / "last.png")) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "prefs.db")) << "the store lives in the data directory";
+}
+
+TEST(HeadlessApp, ScriptRunsAndABadScriptIsRefused) {
+    test::TempDir data, shots;
+    const auto script = data.path() / "s.txt";
+    std::ofstream(script) << "wait 0.5\ntap 320 568\nshot first\nwait 0.2\nquit\nshot never\n";
+    auto r = RunGame("--headless --data-dir " + data.str() + " --shots " + shots.str() + " --script " +
+                     script.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(IsPng(shots.path() / "first.png"));
+    EXPECT_FALSE(std::filesystem::exists(shots.path() / "never.png"));
+
+    std::ofstream(script) << "wait 0.5\nfly 3\n";
+    r = RunGame("--headless --data-dir " + data.str() + " --script " + script.string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessApp, MissingAssetRootIsAnErrorLineNotACrash) {
+    test::TempDir data, shots;
+    const auto r = RunGame("--headless --assets /nonexistent/pebblix-assets --data-dir " + data.str() +
+                           " --shots " + shots.str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("asset root"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessApp, CorruptStoreIsMovedAsideAndTheGameStarts) {
+    test::TempDir data, shots;
+    std::ofstream(data.path() / "prefs.db", std::ios::binary) << std::string(4096, '\x5a');
+    const auto r = RunGame("--headless --data-dir " + data.str() + " --shots " + shots.str());
+    EXPECT_EQ(r.code, 0) << r.output;
+    bool quarantined = false;
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+        quarantined |= e.path().filename().string().find("prefs.db.corrupt") == 0;
+    EXPECT_TRUE(quarantined) << r.output;
+    EXPECT_TRUE(IsPng(shots.path() / "last.png"));
+}
+
+}  // namespace
+}  // namespace pebblix

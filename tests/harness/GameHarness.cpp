@@ -1,0 +1,54 @@
+#include "harness/GameHarness.h"
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+#include "engine/log.h"
+
+namespace pebblix::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = std::filesystem::temp_directory_path() / ("pebblix-test-" + std::to_string(stamp) + "-" +
+                                                      std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+GameHarness::GameHarness(GameOptions options) : options_(std::move(options)) {
+    engine::Log::SetQuiet(true);
+    options_.headless = true;
+    if (options_.dataDir.empty()) {
+        ownDir_ = std::make_unique<TempDir>();
+        options_.dataDir = ownDir_->str();
+    }
+    if (options_.seed == 0) options_.seed = 1;
+    dataDir_ = options_.dataDir;
+    game_ = std::make_unique<Game>(options_);
+    runner_ = std::make_unique<HeadlessRunner>(*game_, std::string());
+}
+
+GameHarness::~GameHarness() {
+    runner_.reset();
+    game_.reset();
+}
+
+void GameHarness::Frames(int n) {
+    for (int i = 0; i < n; ++i) app().Step(app().options().fixedStep);
+}
+
+void GameHarness::Restart() {
+    runner_.reset();
+    game_.reset();
+    game_ = std::make_unique<Game>(options_);
+    runner_ = std::make_unique<HeadlessRunner>(*game_, std::string());
+}
+
+}  // namespace pebblix::test
