@@ -1,16 +1,20 @@
 #include "engine/log.h"
 
 #include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace pebblix::engine::Log {
 
 namespace {
+
+constexpr size_t kFileBytes = 1024 * 1024;
+constexpr size_t kFileCount = 2;  // rotated files besides the live one: three files at most
 
 struct State {
     std::mutex mu;
@@ -22,27 +26,35 @@ struct State {
     bool quiet = false;
 
     State() {
-        console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        console->set_pattern("%H:%M:%S.%e %^%l%$ %v");
         Rebuild();
     }
     void Rebuild() {
         std::vector<spdlog::sink_ptr> sinks{console};
         if (file) sinks.push_back(file);
         logger = std::make_shared<spdlog::logger>("pebblix", sinks.begin(), sinks.end());
-        logger->set_pattern("%H:%M:%S.%e %^%l%$ %v");
         logger->set_level(spdlog::level::info);
-        console->set_level(quiet ? spdlog::level::err : spdlog::level::info);
+        // Warnings and errors reach the disk at once, so the lines before a crash are there.
         logger->flush_on(spdlog::level::warn);
+        console->set_level(quiet ? spdlog::level::err : spdlog::level::info);
     }
 };
 
+// Never destroyed: code running in static destructors may still log. Made on first use, so nothing
+// happens at static-initialisation time; exit() still flushes the file's buffered lines.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 // A subscriber that logs again must not loop: the inner line goes to the sinks only.
 thread_local bool t_inSubscriber = false;
+
+struct SubscriberScope {
+    SubscriberScope() { t_inSubscriber = true; }
+    ~SubscriberScope() { t_inSubscriber = false; }
+};
 
 spdlog::level::level_enum LevelOf(LogType t) {
     switch (t) {
@@ -50,9 +62,11 @@ spdlog::level::level_enum LevelOf(LogType t) {
             return spdlog::level::info;
         case LogType::Warning:
             return spdlog::level::warn;
-        default:
-            return spdlog::level::err;
+        case LogType::Error:
+        case LogType::Exception:
+            break;
     }
+    return spdlog::level::err;
 }
 
 }  // namespace
@@ -64,13 +78,14 @@ void Write(LogType type, std::string_view message) {
         std::lock_guard lock(s.mu);
         s.logger->log(LevelOf(type), "{}", message);
         if (t_inSubscriber || s.subscribers.empty()) return;
+        subs.reserve(s.subscribers.size());
         for (auto& [h, fn] : s.subscribers) subs.push_back(fn);
     }
-    t_inSubscriber = true;
+    // Called outside the lock, on the logging thread, so a subscriber may subscribe, unsubscribe or log.
+    SubscriberScope scope;
     const std::string msg(message);
     const std::string stack = type == LogType::Log ? std::string() : std::string("at <unknown>");
     for (auto& fn : subs) fn(msg, stack, type);
-    t_inSubscriber = false;
 }
 
 void Info(std::string_view message) {
@@ -99,15 +114,19 @@ void Unsubscribe(int handle) {
 void SetFile(const std::string& path) {
     State& s = S();
     std::lock_guard lock(s.mu);
+    if (s.file) s.file->flush();
     s.file.reset();
+    std::string failure;
     if (!path.empty()) {
         try {
-            s.file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, 1024 * 1024, 3);
+            s.file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kFileBytes, kFileCount);
+            s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
         } catch (const spdlog::spdlog_ex& e) {
-            s.logger->error("cannot open the log file {}: {}", path, e.what());
+            failure = e.what();
         }
     }
     s.Rebuild();
+    if (!failure.empty()) s.logger->error("cannot open the log file {}: {}", path, failure);
 }
 
 void SetQuiet(bool quiet) {

@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include <algorithm>
+
 namespace pebblix::engine {
 
 namespace {
@@ -55,7 +57,10 @@ float Random::Value() {
 
 float Random::Range(float minInclusive, float maxInclusive) {
     const float t = static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f);  // [0, 1]
-    return minInclusive + (maxInclusive - minInclusive) * t;
+    const float v = minInclusive + (maxInclusive - minInclusive) * t;
+    // Rounding of the lerp can land a hair outside the ends; callers rely on the bounds.
+    const float lo = std::min(minInclusive, maxInclusive), hi = std::max(minInclusive, maxInclusive);
+    return std::clamp(v, lo, hi);
 }
 
 }  // namespace pebblix::engine

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
-#include <sstream>
 
 #include "engine/log.h"
 
@@ -13,6 +13,7 @@ namespace pebblix::engine {
 namespace fs = std::filesystem;
 
 namespace {
+
 // Asset paths are relative and stay inside their root.
 bool SafeRelative(std::string_view path) {
     if (path.empty()) return false;
@@ -23,14 +24,38 @@ bool SafeRelative(std::string_view path) {
     return true;
 }
 
+void LogRefused(std::string_view path) {
+    Log::Error("asset path refused (absolute or leaves the asset root): \"" + std::string(path) + "\"");
+}
+
 bool ReadFile(const fs::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
+
+enum class Missing { Log, Silent };
+
+std::optional<std::string> Load(const Resources& r, std::string_view path, Missing missing) {
+    if (!SafeRelative(path)) {
+        LogRefused(path);
+        return std::nullopt;
+    }
+    const std::string full = r.FullPath(path);
+    if (full.empty()) {
+        if (missing == Missing::Log) Log::Error("asset not found: " + std::string(path));
+        return std::nullopt;
+    }
+    std::string text;
+    if (!ReadFile(full, text)) {
+        // Present but unreadable is worth a line even for optional content.
+        Log::Error("asset cannot be read: " + full);
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 Resources::Resources(std::vector<std::string> roots) : roots_(std::move(roots)) {}
@@ -56,38 +81,34 @@ bool Resources::Exists(std::string_view path) const {
 }
 
 std::optional<std::string> Resources::TryLoadText(std::string_view path) const {
-    const std::string full = FullPath(path);
-    std::string text;
-    if (full.empty() || !ReadFile(full, text)) return std::nullopt;
-    return text;
+    return Load(*this, path, Missing::Silent);
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
-    if (!SafeRelative(path)) {
-        Log::Error("asset path refused (absolute or leaves the asset root): " + std::string(path));
-        return std::nullopt;
-    }
-    auto text = TryLoadText(path);
-    if (!text) Log::Error("asset not found: " + std::string(path));
-    return text;
+    return Load(*this, path, Missing::Log);
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) const {
-    auto text = LoadText(path);
+    auto text = Load(*this, path, Missing::Log);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
 std::vector<std::string> Resources::List(std::string_view dir) const {
+    while (!dir.empty() && dir.back() == '/') dir.remove_suffix(1);
+    if (!dir.empty() && !SafeRelative(dir)) {
+        LogRefused(dir);
+        return {};
+    }
     std::set<std::string> names;
-    if (!dir.empty() && !SafeRelative(dir)) return {};
-    std::error_code ec;
     for (const auto& r : roots_) {
+        std::error_code ec;
         const fs::path base = fs::path(r) / std::string(dir);
         if (!fs::is_directory(base, ec)) continue;
-        for (const auto& e : fs::directory_iterator(base, ec)) {
-            if (!e.is_regular_file(ec)) continue;
-            const std::string name = e.path().filename().string();
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code ec2;
+            if (!it->is_regular_file(ec2)) continue;
+            const std::string name = it->path().filename().string();
             names.insert(dir.empty() ? name : std::string(dir) + "/" + name);
         }
     }

@@ -4,38 +4,175 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 #include "engine/log.h"
 
 namespace pebblix::engine {
 
-struct KeyValueStore::Db {
-    sqlite3* db = nullptr;
-    ~Db() {
-        if (db) sqlite3_close(db);
-    }
-};
+namespace fs = std::filesystem;
 
 namespace {
 
-bool Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
-    Log::Error(std::string("store: ") + sql + ": " + (err ? err : "?"));
-    sqlite3_free(err);
-    return false;
+// Opening at start-up may wait for another connection to finish a checkpoint; a save on the main
+// thread must not stall a frame for long, its changes simply wait for the next one.
+constexpr int kOpenBusyMs = 2000;
+constexpr int kSaveBusyMs = 100;
+
+enum class Opened { Ok, Broken, Unreachable };
+
+// Errors that say nothing about the file's contents: moving such a file aside would hide good data.
+bool IsTransient(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_FULL:
+            return true;
+        default:
+            return false;
+    }
 }
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
+int Exec(sqlite3* db, const char* sql, std::string& why) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) why = std::string(sql) + ": " + (err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    return rc;
+}
+
+std::string ColumnText(sqlite3_stmt* s, int col) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+// The check's report can run over many lines; the log gets one short line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > 160) text = text.substr(0, 160) + "...";
+    return text;
+}
+
+int64_t UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Moves `path` and its WAL companions aside; returns where it went, or "" when it could not be moved.
+std::string MoveAside(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    const std::string base = path + ".corrupt-" + std::to_string(UnixSeconds());
+    std::string target = base;
+    for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) return {};
+    for (const char* side : {"-wal", "-shm"}) {
+        std::error_code ec2;
+        if (fs::exists(path + side, ec2)) fs::rename(path + side, target + side, ec2);
+        // A stale companion left behind would be paired with the new file; better gone than that.
+        if (ec2) fs::remove(path + side, ec2);
     }
-    ~Stmt() { sqlite3_finalize(s); }
-    explicit operator bool() const { return s != nullptr; }
-};
+    return target;
+}
 
 }  // namespace
+
+struct KeyValueStore::Db {
+    sqlite3* db = nullptr;  // null: the file is out of reach, changes wait in memory
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    bool retryOpen = false;     // the file was busy or unreachable, not broken: try again at Save
+    bool reportedFail = false;  // one error line per run of failed saves, not one per second
+
+    ~Db() { Close(); }
+
+    void Close() {
+        sqlite3_finalize(put);
+        sqlite3_finalize(del);
+        put = del = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    Opened Fail(int rc, std::string& why, std::string text) {
+        why = std::move(text);
+        Close();
+        return IsTransient(rc) ? Opened::Unreachable : Opened::Broken;
+    }
+
+    // Opens and checks the file and reads every row into `out`.
+    Opened Open(const std::string& path, int busyMs, std::map<std::string, Value, std::less<>>& out,
+                std::string& why) {
+        Close();
+        std::error_code ec;
+        const bool existed = fs::exists(path, ec);
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            // Nothing to move aside when there was no file: the directory is the problem.
+            if (!existed) rc = SQLITE_PERM;
+            return Fail(rc, why, msg);
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyMs);
+        // Until the file has passed its check, closing must not fold away or delete its log: a broken
+        // database is kept whole, log included, for whoever looks at it later.
+        int persist = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, why, sqlite3_errmsg(db));
+        rc = sqlite3_step(check);
+        std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : sqlite3_errmsg(db);
+        sqlite3_finalize(check);
+        if (rc != SQLITE_ROW) return Fail(rc, why, verdict);
+        if (verdict != "ok") return Fail(SQLITE_CORRUPT, why, "integrity check: " + OneLine(verdict));
+        persist = 0;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, ival INTEGER, "
+                                "sval TEXT, is_str INTEGER)"}) {
+            std::string err;
+            rc = Exec(db, sql, err);
+            if (rc != SQLITE_OK) return Fail(rc, why, err);
+        }
+
+        sqlite3_stmt* q = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT key, ival, sval, is_str FROM kv", -1, &q, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, why, sqlite3_errmsg(db));
+        out.clear();
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+            if (sqlite3_column_type(q, 0) == SQLITE_NULL) continue;
+            Value v;
+            v.isString = sqlite3_column_int(q, 3) != 0;
+            if (v.isString)
+                v.s = ColumnText(q, 2);
+            else
+                v.i = sqlite3_column_int64(q, 1);
+            out[ColumnText(q, 0)] = std::move(v);
+        }
+        std::string err = sqlite3_errmsg(db);
+        sqlite3_finalize(q);
+        if (rc != SQLITE_DONE) return Fail(rc, why, err);
+
+        if (sqlite3_prepare_v2(db,
+                               "INSERT INTO kv(key, ival, sval, is_str) VALUES(?1, ?2, ?3, ?4) "
+                               "ON CONFLICT(key) DO UPDATE SET ival=?2, sval=?3, is_str=?4",
+                               -1, &put, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key=?1", -1, &del, nullptr) != SQLITE_OK)
+            return Fail(sqlite3_errcode(db), why, sqlite3_errmsg(db));
+        sqlite3_busy_timeout(db, kSaveBusyMs);
+        return Opened::Ok;
+    }
+};
 
 KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     OpenOrRecover();
@@ -47,69 +184,59 @@ KeyValueStore::~KeyValueStore() {
 
 void KeyValueStore::OpenOrRecover() {
     if (path_.empty()) return;  // memory only
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        db_ = std::make_unique<Db>();
-        const int rc =
-            sqlite3_open_v2(path_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        bool ok = rc == SQLITE_OK;
-        std::string why = ok ? "" : sqlite3_errstr(rc);
-        if (ok) {
-            sqlite3_busy_timeout(db_->db, 2000);
-            Stmt check(db_->db, "PRAGMA quick_check");
-            if (!check || sqlite3_step(check.s) != SQLITE_ROW ||
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0))) != "ok") {
-                ok = false;
-                why = sqlite3_errmsg(db_->db);
-            }
-        }
-        if (ok)
-            ok = Exec(db_->db, "PRAGMA journal_mode=WAL") && Exec(db_->db, "PRAGMA synchronous=NORMAL") &&
-                 Exec(db_->db,
-                      "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, is_str INTEGER NOT NULL, "
-                      "ival INTEGER, sval TEXT)");
-        if (ok) ok = LoadAll();
-        if (ok) return;
-
-        db_.reset();
-        if (attempt == 1) break;
-        // Keep the unreadable file for inspection and start over with an empty store.
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        quarantined_ = path_ + ".corrupt-" + std::to_string(stamp);
-        std::error_code ec;
-        std::filesystem::rename(path_, quarantined_, ec);
-        for (const char* side : {"-wal", "-shm"}) {
-            std::error_code ec2;
-            if (std::filesystem::exists(path_ + side, ec2))
-                std::filesystem::rename(path_ + side, quarantined_ + side, ec2);
-        }
-        Log::Error("store: " + path_ + " is unreadable (" + why + "); moved to " + quarantined_ +
-                   ", starting with an empty store");
-        values_.clear();
+    db_ = std::make_unique<Db>();
+    std::string why;
+    const Opened first = db_->Open(path_, kOpenBusyMs, values_, why);
+    if (first == Opened::Ok) return;
+    values_.clear();
+    if (first == Opened::Unreachable) {
+        Log::Error("store: cannot use " + path_ + " (" + why +
+                   "); keeping preferences in memory and retrying at the next save");
+        db_->retryOpen = true;
+        return;
     }
-    Log::Error("store: cannot open " + path_ + "; keeping preferences in memory only");
+    // Keep the unreadable file for inspection and start over with an empty store.
+    quarantined_ = MoveAside(path_);
+    if (quarantined_.empty()) {
+        Log::Error("store: " + path_ + " is unreadable (" + why +
+                   ") and cannot be moved aside; keeping preferences in memory only");
+        return;
+    }
+    Log::Error("store: " + path_ + " is unreadable (" + why + "); moved to " + quarantined_ +
+               ", starting with an empty store");
+    std::string again;
+    if (db_->Open(path_, kOpenBusyMs, values_, again) != Opened::Ok) {
+        values_.clear();
+        Log::Error("store: cannot create " + path_ + " (" + again + "); keeping preferences in memory only");
+    }
 }
 
+// Called when the file was out of reach at start-up: what is on disk now, overlaid by what changed
+// since, becomes the store's content.
 bool KeyValueStore::LoadAll() {
-    Stmt q(db_->db, "SELECT key, is_str, ival, sval FROM kv");
-    if (!q) return false;
-    values_.clear();
-    int rc;
-    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
-        Value v;
-        v.isString = sqlite3_column_int(q.s, 1) != 0;
-        v.i = sqlite3_column_int64(q.s, 2);
-        if (const unsigned char* t = sqlite3_column_text(q.s, 3)) v.s = reinterpret_cast<const char*>(t);
-        values_[reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0))] = std::move(v);
+    std::map<std::string, Value, std::less<>> disk;
+    std::string why;
+    if (db_->Open(path_, 0, disk, why) != Opened::Ok) return false;
+    db_->retryOpen = false;
+    for (auto& [k, v] : pending_) {
+        if (v)
+            disk[k] = *v;
+        else
+            disk.erase(k);
     }
-    return rc == SQLITE_DONE;
+    values_ = std::move(disk);
+    Log::Info("store: " + path_ + " is reachable again");
+    return true;
 }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end() || it->second.isString) return defaultValue;
-    return static_cast<int>(it->second.i);
+    // Rows written by something else may hold wider numbers; clamp rather than wrap.
+    const int64_t v = it->second.i;
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
@@ -121,16 +248,16 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
 void KeyValueStore::SetInt(std::string_view key, int value) {
     Value v;
     v.i = value;
-    values_[std::string(key)] = v;
-    pending_[std::string(key)] = v;
+    values_.insert_or_assign(std::string(key), v);
+    pending_.insert_or_assign(std::string(key), std::move(v));
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     Value v;
     v.isString = true;
     v.s = std::string(value);
-    values_[std::string(key)] = v;
-    pending_[std::string(key)] = std::move(v);
+    values_.insert_or_assign(std::string(key), v);
+    pending_.insert_or_assign(std::string(key), std::move(v));
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
@@ -140,11 +267,11 @@ bool KeyValueStore::HasKey(std::string_view key) const {
 void KeyValueStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    pending_[std::string(key)] = std::nullopt;
+    pending_.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void KeyValueStore::DeleteAll() {
-    for (auto& [k, v] : values_) pending_[k] = std::nullopt;
+    for (auto& [k, v] : values_) pending_.insert_or_assign(k, std::nullopt);
     values_.clear();
 }
 
@@ -154,36 +281,49 @@ bool KeyValueStore::Save() {
         pending_.clear();  // memory-only store: nothing to write
         return true;
     }
-    sqlite3* db = db_->db;
-    if (!Exec(db, "BEGIN IMMEDIATE")) return false;
-    Stmt put(db,
-             "INSERT INTO kv(key, is_str, ival, sval) VALUES(?1, ?2, ?3, ?4) "
-             "ON CONFLICT(key) DO UPDATE SET is_str=?2, ival=?3, sval=?4");
-    Stmt del(db, "DELETE FROM kv WHERE key=?1");
-    bool ok = put && del;
+    Db& d = *db_;
+    if (!d.db && !(d.retryOpen && LoadAll())) {
+        if (!d.reportedFail)
+            Log::Error("store: " + path_ + " is not available; " + std::to_string(pending_.size()) +
+                       " changes are kept in memory");
+        d.reportedFail = true;
+        return false;
+    }
+
+    std::string why;
+    bool ok = Exec(d.db, "BEGIN IMMEDIATE", why) == SQLITE_OK;
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-        sqlite3_stmt* s = it->second ? put.s : del.s;
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
-        if (it->second) {
-            sqlite3_bind_int(s, 2, it->second->isString ? 1 : 0);
-            sqlite3_bind_int64(s, 3, it->second->i);
-            if (it->second->isString)
-                sqlite3_bind_text(s, 4, it->second->s.data(), static_cast<int>(it->second->s.size()),
-                                  SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_null(s, 4);
+        sqlite3_stmt* s = it->second ? d.put : d.del;
+        sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+        if (const auto& v = it->second) {
+            if (v->isString) {
+                sqlite3_bind_null(s, 2);
+                sqlite3_bind_text(s, 3, v->s.data(), static_cast<int>(v->s.size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_int64(s, 2, v->i);
+                sqlite3_bind_null(s, 3);
+            }
+            sqlite3_bind_int(s, 4, v->isString ? 1 : 0);
         }
         ok = sqlite3_step(s) == SQLITE_DONE;
+        if (!ok) why = sqlite3_errmsg(d.db);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
     }
-    if (ok && Exec(db, "COMMIT")) {
+    if (ok) ok = Exec(d.db, "COMMIT", why) == SQLITE_OK;
+    if (ok) {
         pending_.clear();
+        if (d.reportedFail) Log::Info("store: saving works again");
+        d.reportedFail = false;
         return true;
     }
-    Log::Error(std::string("store: saving ") + std::to_string(pending_.size()) + " changes failed (" +
-               sqlite3_errmsg(db) + "); they stay pending");
-    Exec(db, "ROLLBACK");
+    // Some errors end the transaction by themselves; roll back only what is still open.
+    std::string ignored;
+    if (!sqlite3_get_autocommit(d.db)) Exec(d.db, "ROLLBACK", ignored);
+    if (!d.reportedFail)
+        Log::Error("store: saving " + std::to_string(pending_.size()) + " changes to " + path_ + " failed (" +
+                   why + "); they stay pending");
+    d.reportedFail = true;
     return false;
 }
 

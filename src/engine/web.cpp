@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -11,6 +13,9 @@
 namespace pebblix::engine {
 
 namespace {
+
+constexpr int kDefaultTimeoutMs = 10000;
+
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -20,56 +25,88 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(data, size * n);
     return size * n;
 }
+
 }  // namespace
 
 struct Web::Impl {
     struct Request {
-        std::string body;
+        std::string url, body;
         Callback cb;
         char error[CURL_ERROR_SIZE] = {};
     };
+    struct Failed {
+        Callback cb;
+        std::string error;
+    };
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Request>> requests;
+    // Requests that could not even start; their callbacks still run, but inside Poll like every other.
+    std::deque<Failed> failed;
+
+    void Fail(Callback cb, const std::string& url, std::string error) {
+        Log::Error("web: cannot start a request for " + url + ": " + error);
+        failed.push_back({std::move(cb), std::move(error)});
+    }
 };
 
 Web::Web() : impl_(std::make_unique<Impl>()) {
     GlobalInit();
     impl_->multi = curl_multi_init();
+    if (!impl_->multi) Log::Error("web: cannot initialise libcurl; requests will fail");
 }
 
 Web::~Web() {
+    // Cancelled without callbacks: their owners may already be gone.
     for (auto& [easy, req] : impl_->requests) {
         curl_multi_remove_handle(impl_->multi, easy);
         curl_easy_cleanup(easy);
     }
     impl_->requests.clear();
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 void Web::Get(const std::string& url, Callback cb, int timeoutMs) {
+    if (!impl_->multi) return impl_->Fail(std::move(cb), url, "libcurl is not available");
     CURL* easy = curl_easy_init();
-    if (!easy) {
-        Log::Error("web: cannot create a request for " + url);
-        return;
-    }
+    if (!easy) return impl_->Fail(std::move(cb), url, "out of request handles");
+    // No timeout at all would let a dead server hold a request for ever.
+    const long timeout = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
     auto req = std::make_unique<Impl::Request>();
+    req->url = url;
     req->cb = std::move(cb);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    // Only web requests: a configured or redirected URL must not reach files or other protocols.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pebblix/1.0");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &req->body);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->error);
+    const CURLMcode rc = curl_multi_add_handle(impl_->multi, easy);
+    if (rc != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        return impl_->Fail(std::move(req->cb), url, curl_multi_strerror(rc));
+    }
     impl_->requests[easy] = std::move(req);
-    curl_multi_add_handle(impl_->multi, easy);
 }
 
 void Web::Poll() {
+    // Taken out first: a callback may start requests that fail at once, and those wait for the next Poll.
+    std::deque<Impl::Failed> failed;
+    failed.swap(impl_->failed);
+    for (auto& f : failed) {
+        WebResponse r;
+        r.error = std::move(f.error);
+        if (f.cb) f.cb(r);
+    }
     if (impl_->requests.empty()) return;
+
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
     int left = 0;
@@ -91,20 +128,27 @@ void Web::Poll() {
             r.error = req->error[0] ? req->error : curl_easy_strerror(result);
         else if (!r.ok)
             r.error = "HTTP " + std::to_string(r.status);
-        // The callback may start new requests; the map is not being walked here.
+        // The request is already off the books, so the callback may start new ones.
         if (req->cb) req->cb(r);
     }
 }
 
 size_t Web::inFlight() const {
-    return impl_->requests.size();
+    return impl_->requests.size() + impl_->failed.size();
 }
 
 void Web::WaitAll(int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!impl_->requests.empty() && std::chrono::steady_clock::now() < end) {
-        int fds = 0;
-        curl_multi_poll(impl_->multi, nullptr, 0, 20, &fds);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    Poll();
+    while (inFlight() > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) break;
+        if (!impl_->requests.empty()) {
+            int fds = 0;
+            curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<int64_t>(left, 50)), &fds);
+        }
         Poll();
     }
 }
@@ -115,7 +159,7 @@ UrlBuilder& UrlBuilder::Query(std::string_view key, std::string_view value) {
 }
 
 std::string UrlBuilder::Encode(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size() * 3);
     for (unsigned char c : s) {
@@ -124,8 +168,8 @@ std::string UrlBuilder::Encode(std::string_view s) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
     return out;
@@ -133,9 +177,11 @@ std::string UrlBuilder::Encode(std::string_view s) {
 
 std::string UrlBuilder::Build() const {
     std::string url = base_;
+    // A base that already carries a query gets the new pairs appended to it.
     char sep = url.find('?') == std::string::npos ? '?' : '&';
+    if (!url.empty() && (url.back() == '?' || url.back() == '&')) sep = 0;
     for (const auto& [k, v] : query_) {
-        url += sep;
+        if (sep) url += sep;
         url += Encode(k);
         url += '=';
         url += Encode(v);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,33 +14,52 @@
 namespace pebblix::engine {
 namespace {
 
-TEST(UrlBuilderTest, EncodesEveryQueryValue) {
-    EXPECT_EQ(UrlBuilder::Encode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
-    EXPECT_EQ(UrlBuilder::Encode("AZaz09-._~"), "AZaz09-._~");
+TEST(UrlBuilderTest, EncodesKeysAndValues) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"a b&c=d/é", "a%20b%26c%3Dd%2F%C3%A9"},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"100%+?#[]@!$'()*,;", "100%25%2B%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B"},
+        {std::string_view("\0\n\x7f", 3), "%00%0A%7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlBuilder::Encode(c.in), c.out) << c.in;
+
+    EXPECT_EQ(UrlBuilder("http://h/p").Build(), "http://h/p");
     EXPECT_EQ(UrlBuilder("http://h/p").Query("log", "x y").Query("apk Name", "a&b").Build(),
               "http://h/p?log=x%20y&apk%20Name=a%26b");
     EXPECT_EQ(UrlBuilder("http://h/p?v=1").Query("k", "?").Build(), "http://h/p?v=1&k=%3F");
+    EXPECT_EQ(UrlBuilder("http://h/p?").Query("k", "").Build(), "http://h/p?k=");
 }
 
 #ifdef PEBBLIX_HAVE_HTTPLIB
+using namespace std::chrono_literals;
+
 class LoopbackServer {
   public:
     LoopbackServer() {
         server_.Get("/ok", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("hello " + req.get_param_value("log"), "text/plain");
+            res.set_content(
+                "hello " + req.get_param_value("log") + " from " + req.get_header_value("User-Agent"),
+                "text/plain");
         });
+        server_.Get("/moved",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok?log=r"); });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(1000ms);
             res.set_content("late", "text/plain");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(1ms);
     }
     ~LoopbackServer() {
         server_.stop();
         thread_.join();
     }
+    bool running() const { return server_.is_running(); }
+    int port() const { return port_; }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
@@ -53,49 +73,81 @@ class LoopbackServer {
 TEST(WebTest, AnswersArriveThroughPollOnly) {
     Log::SetQuiet(true);
     LoopbackServer srv;
+    ASSERT_TRUE(srv.running());
     Web web;
     std::vector<WebResponse> got;
-    web.Get(UrlBuilder(srv.Url("/ok")).Query("log", "a b").Build(),
-            [&](const WebResponse& r) { got.push_back(r); });
+    web.Get(UrlBuilder(srv.Url("/ok")).Query("log", "a b").Build(), [&](const WebResponse& r) {
+        got.push_back(r);
+        // A callback may start the next request.
+        web.Get(srv.Url("/ok?log=second"), [&](const WebResponse& r2) { got.push_back(r2); });
+    });
     web.Get(srv.Url("/missing"), [&](const WebResponse& r) { got.push_back(r); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    web.Get(srv.Url("/moved"), [&](const WebResponse& r) { got.push_back(r); });
+    EXPECT_EQ(web.inFlight(), 3u);
+    std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(got.empty()) << "no callback outside Poll";
+
     web.WaitAll(5000);
-    ASSERT_EQ(got.size(), 2u);
-    std::sort(got.begin(), got.end(), [](auto& x, auto& y) { return x.status < y.status; });
-    EXPECT_TRUE(got[0].ok);
-    EXPECT_EQ(got[0].status, 200);
-    EXPECT_EQ(got[0].body, "hello a b");
-    EXPECT_FALSE(got[1].ok);
-    EXPECT_EQ(got[1].status, 404);
+    EXPECT_EQ(web.inFlight(), 0u);
+    ASSERT_EQ(got.size(), 4u);
+    const auto find = [&](const std::string& body) {
+        return std::find_if(got.begin(), got.end(), [&](const WebResponse& r) { return r.body == body; });
+    };
+    for (const char* body :
+         {"hello a b from Pebblix/1.0", "hello second from Pebblix/1.0", "hello r from Pebblix/1.0"}) {
+        auto it = find(body);
+        ASSERT_NE(it, got.end()) << body;
+        EXPECT_TRUE(it->ok);
+        EXPECT_EQ(it->status, 200);
+        EXPECT_TRUE(it->error.empty());
+    }
+    auto missing = std::find_if(got.begin(), got.end(), [](const WebResponse& r) { return r.status == 404; });
+    ASSERT_NE(missing, got.end());
+    EXPECT_FALSE(missing->ok);
+    EXPECT_FALSE(missing->error.empty());
 }
 
-TEST(WebTest, TimeoutsAndRefusedConnectionsFail) {
+TEST(WebTest, TimeoutsRefusalsAndForeignSchemesFail) {
     Log::SetQuiet(true);
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
     LoopbackServer srv;
+    ASSERT_TRUE(srv.running());
     Web web;
-    std::vector<WebResponse> got;
-    web.Get(
-        srv.Url("/slow"), [&](const WebResponse& r) { got.push_back(r); }, 200);
-    // Port 1 on loopback: nothing listens there.
-    web.Get(
-        "http://127.0.0.1:1/", [&](const WebResponse& r) { got.push_back(r); }, 2000);
+    std::vector<std::pair<std::string, WebResponse>> got;
+    const auto keep = [&](std::string what) {
+        return [&got, what](const WebResponse& r) { got.emplace_back(what, r); };
+    };
+    web.Get(srv.Url("/slow"), keep("timeout"), 200);
+    web.Get("http://127.0.0.1:" + std::to_string(closedPort) + "/", keep("refused"), 2000);
+    web.Get("file:///etc/hostname", keep("file scheme"), 2000);
+    web.Get("", keep("empty url"), 2000);
     web.WaitAll(5000);
-    ASSERT_EQ(got.size(), 2u);
-    for (const auto& r : got) {
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.empty());
+    ASSERT_EQ(got.size(), 4u);
+    for (const auto& [what, r] : got) {
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_FALSE(r.error.empty()) << what;
+        EXPECT_TRUE(r.body.empty()) << what;
     }
 }
 
-TEST(WebTest, DestroyingCancelsWithoutCallbacks) {
+TEST(WebTest, WaitAllIsBoundedAndDestroyingCancelsWithoutCallbacks) {
     Log::SetQuiet(true);
     LoopbackServer srv;
+    ASSERT_TRUE(srv.running());
     bool called = false;
     {
         Web web;
         web.Get(srv.Url("/slow"), [&](const WebResponse&) { called = true; });
-        web.Poll();
+        const auto start = std::chrono::steady_clock::now();
+        web.WaitAll(100);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms) << "WaitAll gives up at its limit";
+        EXPECT_EQ(web.inFlight(), 1u);
+        EXPECT_FALSE(called);
     }
     EXPECT_FALSE(called);
 }
