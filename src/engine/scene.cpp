@@ -25,11 +25,14 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 bool GameObject::SendMessage(std::string_view method, const std::string& arg) {
     bool handled = false;
-    for (size_t i = 0; i < components_.size(); ++i) handled = components_[i]->ReceiveMessage(method, arg) || handled;
+    for (size_t i = 0; i < components_.size(); ++i)
+        handled = components_[i]->ReceiveMessage(method, arg) || handled;
     return handled;
 }
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject& Scene::CreateObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
