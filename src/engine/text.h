@@ -37,6 +37,10 @@ public:
     virtual int LineHeight(int sizePx, bool bold) = 0;
     // Whether the paragraph's base direction is right to left (first strong character).
     virtual bool IsRightToLeft(std::string_view utf8) = 0;
+    // The game's current language as an engine language name ("ChineseTraditional", "Japanese", ...).
+    // Han characters look different in each of the Chinese scripts and Japanese; this picks the
+    // regional glyph forms for text that does not tell by itself (kana mean Japanese, Hangul Korean).
+    virtual void SetLanguageHint(std::string_view /*languageName*/) {}
 };
 
 }  // namespace pebblix::engine

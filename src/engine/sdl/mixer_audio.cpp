@@ -1,0 +1,211 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/sdl/audio_backends.h"
+#include "engine/sdl/sdl_util.h"
+
+namespace pebblix::engine::sdl {
+
+namespace {
+
+constexpr int kOneShotChannels = 24;  // one-shots beyond these steal the oldest one
+constexpr int kSourceChannels = 8;    // reserved for sources; grows when more play at once
+constexpr int kOneShotGroup = 1;
+
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class MixerAudio final : public Audio {
+  public:
+    MixerAudio() {
+        Mix_QuerySpec(&freq_, &format_, &channels_);
+        reserved_ = kSourceChannels;
+        Mix_AllocateChannels(reserved_ + kOneShotChannels);
+        Mix_ReserveChannels(reserved_);
+        Mix_GroupChannels(reserved_, reserved_ + kOneShotChannels - 1, kOneShotGroup);
+        owner_.assign(reserved_, 0);
+    }
+
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        for (ClipData& c : clips_)
+            if (c.chunk) Mix_FreeChunk(c.chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    ClipId LoadClip(std::span<const uint8_t> encoded, std::string_view name) override {
+        SDL_RWops* rw =
+            encoded.empty() ? nullptr : SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+        // Closed here: SDL_mixer 2.6 leaks the stream on some failures when asked to close it.
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!chunk) {
+            Log::Error("audio: cannot decode clip " + std::string(name) + ": " + Mix_GetError());
+            return 0;
+        }
+        const int bytesPerFrame = std::max(1, channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8));
+        const float length =
+            freq_ > 0 ? static_cast<float>(chunk->alen / bytesPerFrame) / static_cast<float>(freq_) : 0;
+        clips_.push_back(ClipData{chunk, length});
+        return static_cast<ClipId>(clips_.size() - 1);
+    }
+
+    float ClipLength(ClipId clip) const override { return Chunk(clip) ? clips_[clip].length : 0.0f; }
+
+    void PlayOneShot(ClipId clip, float volume) override {
+        Mix_Chunk* chunk = Chunk(clip);
+        if (!chunk) return;
+        ++oneShots_;
+        int ch = Mix_GroupAvailable(kOneShotGroup);
+        if (ch < 0) {
+            ch = Mix_GroupOldest(kOneShotGroup);
+            if (ch >= 0) Mix_HaltChannel(ch);
+        }
+        if (ch < 0) return;
+        Mix_Volume(ch, MixVolume(volume));  // before starting, so no sample plays at the old volume
+        Mix_PlayChannel(ch, chunk, 0);
+    }
+
+    SourceId CreateSource() override {
+        sources_.emplace_back();
+        return static_cast<SourceId>(sources_.size() - 1);
+    }
+
+    void SetClip(SourceId s, ClipId clip) override {
+        Source* src = Find(s);
+        if (!src) return;
+        if (!Chunk(clip)) clip = 0;
+        if (clip != src->clip) Stop(s);
+        src->clip = clip;
+    }
+
+    void SetLoop(SourceId s, bool loop) override {
+        if (Source* src = Find(s)) src->loop = loop;  // takes effect at the next Play
+    }
+
+    void SetVolume(SourceId s, float volume) override {
+        Source* src = Find(s);
+        if (!src) return;
+        src->volume = std::clamp(volume, 0.0f, 1.0f);
+        if (OwnsChannel(s)) Mix_Volume(src->channel, MixVolume(src->volume));
+    }
+
+    void Play(SourceId s) override {
+        Source* src = Find(s);
+        if (!src || !Chunk(src->clip)) return;
+        int ch = OwnsChannel(s) ? src->channel : FreeSourceChannel();
+        if (ch < 0) return;
+        Mix_HaltChannel(ch);
+        owner_[ch] = s;
+        src->channel = ch;
+        Mix_Volume(ch, MixVolume(src->volume));
+        if (Mix_PlayChannel(ch, clips_[src->clip].chunk, src->loop ? -1 : 0) < 0) {
+            Log::Warn(std::string("audio: cannot play: ") + Mix_GetError());
+            owner_[ch] = 0;
+            src->channel = -1;
+        }
+    }
+
+    void Stop(SourceId s) override {
+        Source* src = Find(s);
+        if (!src) return;
+        if (OwnsChannel(s)) {
+            Mix_HaltChannel(src->channel);
+            owner_[src->channel] = 0;
+        }
+        src->channel = -1;
+    }
+
+    bool IsPlaying(SourceId s) const override {
+        return OwnsChannel(s) && Mix_Playing(sources_[s].channel) != 0;
+    }
+
+    float Volume(SourceId s) const override {
+        const Source* src = Find(s);
+        return src ? src->volume : 0.0f;
+    }
+
+    ClipId Clip(SourceId s) const override {
+        const Source* src = Find(s);
+        return src ? src->clip : 0;
+    }
+
+    uint64_t oneShotCount() const override { return oneShots_; }
+
+  private:
+    struct ClipData {
+        Mix_Chunk* chunk = nullptr;
+        float length = 0;
+    };
+    struct Source {
+        ClipId clip = 0;
+        bool loop = false;
+        float volume = 1;
+        int channel = -1;  // reserved channel while it plays
+    };
+
+    Mix_Chunk* Chunk(ClipId c) const { return c && c < clips_.size() ? clips_[c].chunk : nullptr; }
+    Source* Find(SourceId s) { return s && s < sources_.size() ? &sources_[s] : nullptr; }
+    const Source* Find(SourceId s) const { return s && s < sources_.size() ? &sources_[s] : nullptr; }
+    bool OwnsChannel(SourceId s) const {
+        const Source* src = Find(s);
+        return src && src->channel >= 0 && owner_[src->channel] == s;
+    }
+
+    // A reserved channel nobody plays on (a source whose clip ended gives its channel back).
+    int FreeSourceChannel() {
+        for (int ch = 0; ch < reserved_; ++ch)
+            if (owner_[ch] == 0 || !Mix_Playing(ch)) {
+                if (owner_[ch]) sources_[owner_[ch]].channel = -1;
+                owner_[ch] = 0;
+                return ch;
+            }
+        // All busy: reserve more. The channels added at the end become one-shot channels, so the
+        // number of one-shot channels stays the same.
+        const int grown = reserved_ + kSourceChannels;
+        Mix_AllocateChannels(grown + kOneShotChannels);
+        for (int ch = reserved_; ch < grown; ++ch) Mix_HaltChannel(ch);
+        Mix_ReserveChannels(grown);
+        Mix_GroupChannels(reserved_, grown - 1, -1);
+        Mix_GroupChannels(grown, grown + kOneShotChannels - 1, kOneShotGroup);
+        const int first = reserved_;
+        reserved_ = grown;
+        owner_.resize(reserved_, 0);
+        return first;
+    }
+
+    int freq_ = 44100, channels_ = 2;
+    Uint16 format_ = AUDIO_S16SYS;
+    int reserved_ = 0;
+    std::vector<SourceId> owner_;  // per reserved channel
+    std::vector<ClipData> clips_{1};
+    std::vector<Source> sources_{1};
+    uint64_t oneShots_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> CreateMixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warn(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        return std::make_unique<SilentAudio>();
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log::Warn(std::string("audio: cannot open the sound device (") + Mix_GetError() +
+                  "); playing silently");
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<SilentAudio>();
+    }
+    return std::make_unique<MixerAudio>();
+}
+
+}  // namespace pebblix::engine::sdl

@@ -1,0 +1,85 @@
+#pragma once
+// Text on SDL_ttf 2.20 (FreeType + HarfBuzz) through a chain of fonts.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/text.h"
+
+typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
+
+namespace pebblix::engine::sdl {
+
+// The Debian Noto fonts where they are installed: Sans, Sans Arabic, Sans CJK and Color Emoji.
+std::vector<std::string> DefaultFontFiles();
+
+class SdlTextRenderer final : public TextRenderer {
+  public:
+    // `fonts`: the chain, first match wins; empty = DefaultFontFiles(). Missing files are logged and
+    // skipped. Textures are made on `renderer`.
+    SdlTextRenderer(Renderer& renderer, std::vector<std::string> fonts);
+    ~SdlTextRenderer() override;
+    SdlTextRenderer(const SdlTextRenderer&) = delete;
+    SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;
+
+    TextureSize Measure(std::string_view utf8, const TextStyle& style) override;
+    TextImage Render(std::string_view utf8, const TextStyle& style) override;
+    int LineHeight(int sizePx, bool bold) override;
+    bool IsRightToLeft(std::string_view utf8) override;
+    void SetLanguageHint(std::string_view languageName) override;
+
+    // Fonts of the chain that opened (tests).
+    int fontCount() const { return static_cast<int>(slots_.size()); }
+    size_t openFontHandles() const { return cache_.size(); }
+
+  private:
+    enum class Kind : uint8_t { Text, Cjk, Emoji };
+    struct Slot {
+        std::string regular, bold;  // bold = "" when there is no bold file (synthetic bold)
+        Kind kind = Kind::Text;
+        TTF_Font* probe = nullptr;  // for coverage queries (size-independent)
+        int fixedPpem = 0;          // bitmap fonts: the pixel size of their only strike
+    };
+    struct Handle {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
+    using Key = std::tuple<int, int, int, bool, int>;  // slot, face, size, bold, outline
+
+    // One shaped run placed on the line.
+    struct Piece {
+        std::string utf8;
+        TTF_Font* font = nullptr;
+        TTF_Font* outline = nullptr;
+        float scale = 1;  // bitmap (emoji) runs are drawn at their strike and scaled
+        int x = 0, w = 0;
+        int ascent = 0;  // of the run's font, in line pixels
+        bool emoji = false;
+        bool rtl = false;
+        const char* script = "Zyyy";  // ISO 15924 tag for HarfBuzz
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        int width = 0, ascent = 0, descent = 0, margin = 0;
+    };
+
+    static void Shape(TTF_Font* font, const Piece& p);
+    void AddSlot(const std::string& regular, const std::string& bold, bool knownEmoji);
+    TTF_Font* Font(int slot, int size, bool bold, int outline);
+    int FaceFor(int slot) const;
+    bool Layout(std::string_view utf8, const TextStyle& style, Line& line);
+
+    Renderer& renderer_;
+    bool ttf_ = false;
+    std::vector<Slot> slots_;
+    int emojiSlot_ = -1;
+    int cjkFace_ = 2;       // Noto Sans CJK: 0 JP, 1 KR, 2 SC, 3 TC
+    int textCjkFace_ = -1;  // face chosen for the text being laid out (kana, Hangul), -1 = cjkFace_
+    std::map<Key, Handle> cache_;
+    uint64_t useClock_ = 0;
+};
+
+}  // namespace pebblix::engine::sdl

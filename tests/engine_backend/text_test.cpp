@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "engine/sdl/text_layout.h"
+#include "engine/text.h"
+#include "engine_backend/backend_test_util.h"
+
+namespace pebblix::engine {
+namespace {
+
+class HeadlessText : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform = test::MakeHeadless(512, 128);
+        ASSERT_NE(platform, nullptr);
+    }
+    TextRenderer& t() { return platform->text(); }
+    // Renders, checks the image is real and has ink, and returns its width.
+    int InkedWidth(const std::string& s, int size = 32) {
+        TextStyle style;
+        style.sizePx = size;
+        const TextImage img = t().Render(s, style);
+        EXPECT_NE(img.texture, 0u) << s;
+        EXPECT_GT(img.w, 0) << s;
+        EXPECT_GT(img.h, 0) << s;
+        EXPECT_GT(img.baseline, 0) << s;
+        EXPECT_LE(img.baseline, img.h) << s;
+        const TextureSize m = t().Measure(s, style);
+        EXPECT_EQ(m.w, img.w) << s;
+        EXPECT_NEAR(m.h, img.h, 2) << s;  // Render may grow by a pixel to stacked marks' ink
+        Renderer& r = platform->renderer();
+        r.Begin(Color{0, 0, 0, 255});
+        Sprite sp;
+        sp.texture = img.texture;
+        sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+        r.Draw(sp);
+        r.End();
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(r.ReadPixels(px));
+        int lit = 0;
+        for (int y = 0; y < std::min(img.h, 128); ++y)
+            for (int x = 0; x < std::min(img.w, 512); ++x)
+                if (test::At(px, 512, x, y).r > 128) ++lit;
+        EXPECT_GT(lit, 10) << "no ink for " << s;
+        r.DestroyTexture(img.texture);
+        return img.w;
+    }
+    std::unique_ptr<Platform> platform;
+};
+
+struct Sample {
+    const char* name;
+    const char* shorter;
+    const char* longer;
+};
+
+const Sample kSamples[] = {
+    {"Latin", "Play", "Play again"},
+    {"Russian", "Игра", "Играть снова"},
+    {"Arabic", "العب", "العب مرة أخرى"},
+    {"ChineseSimplified", "开始", "开始游戏吧"},
+    {"ChineseTraditional", "開始", "開始遊戲吧"},
+    {"Japanese", "スタート", "もう一度遊ぶ"},
+    {"Korean", "시작", "다시 시작하기"},
+    {"Emoji", "😀", "😀👍🏽🇫🇷"},
+};
+
+TEST_F(HeadlessText, EveryLanguageRendersAndGrowsWithLength) {
+    for (const Sample& s : kSamples) {
+        SCOPED_TRACE(s.name);
+        const int a = InkedWidth(s.shorter), b = InkedWidth(s.longer);
+        EXPECT_GT(b, a);
+    }
+}
+
+TEST_F(HeadlessText, DirectionIsTheFirstStrongCharacters) {
+    EXPECT_TRUE(t().IsRightToLeft("العربية"));
+    EXPECT_TRUE(t().IsRightToLeft("123 مرحبا abc"));
+    EXPECT_FALSE(t().IsRightToLeft("abc مرحبا"));
+    EXPECT_FALSE(t().IsRightToLeft("中文"));
+    EXPECT_FALSE(t().IsRightToLeft(""));
+}
+
+TEST_F(HeadlessText, EmptyAndUnknownTextDoNotCrash) {
+    TextStyle style;
+    EXPECT_EQ(t().Render("", style).texture, 0u);
+    EXPECT_EQ(t().Measure("", style).w, 0);
+    // Private-use and unassigned characters, broken UTF-8 and control codes.
+    const TextImage img = t().Render("\xEE\x80\x80\xF4\x8F\xBF\xBD\xFF\xC3 \x01\x7F", style);
+    platform->renderer().DestroyTexture(img.texture);
+    t().Render("\xCC\x81\xE2\x80\x8D", style);  // a lone combining mark and a joiner
+}
+
+TEST_F(HeadlessText, LineHeightBoldAndOutline) {
+    EXPECT_GT(t().LineHeight(24, false), 24);
+    EXPECT_GT(t().LineHeight(48, false), t().LineHeight(24, false));
+    TextStyle plain;
+    plain.sizePx = 32;
+    TextStyle bold = plain;
+    bold.bold = true;
+    EXPECT_GT(t().Measure("Bold words", bold).w, t().Measure("Bold words", plain).w);
+    TextStyle outlined = plain;
+    outlined.outlinePx = 3;
+    const TextureSize a = t().Measure("Edge", plain), b = t().Measure("Edge", outlined);
+    EXPECT_EQ(b.w, a.w + 6);
+    EXPECT_EQ(b.h, a.h + 6);
+    const TextImage img = t().Render("Edge", outlined);
+    EXPECT_EQ(img.w, b.w);
+    platform->renderer().DestroyTexture(img.texture);
+}
+
+// Han characters are drawn in the forms of the language set: 次 differs between the Simplified
+// Chinese, Traditional Chinese and Japanese faces of Noto Sans CJK.
+TEST_F(HeadlessText, HanFormsFollowTheLanguageHint) {
+    auto pixels = [&](const char* lang) {
+        t().SetLanguageHint(lang);
+        TextStyle style;
+        style.sizePx = 64;
+        const TextImage img = t().Render("次", style);
+        Renderer& r = platform->renderer();
+        r.Begin(Color{0, 0, 0, 255});
+        Sprite sp;
+        sp.texture = img.texture;
+        sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+        r.Draw(sp);
+        r.End();
+        std::vector<uint8_t> px;
+        r.ReadPixels(px);
+        r.DestroyTexture(img.texture);
+        return px;
+    };
+    const auto sc = pixels("ChineseSimplified"), tc = pixels("ChineseTraditional"), ja = pixels("Japanese");
+    EXPECT_NE(sc, tc);
+    EXPECT_NE(sc, ja);
+    EXPECT_EQ(sc, pixels("English"));  // other languages use the Simplified Chinese forms
+    t().SetLanguageHint("English");
+}
+
+TEST_F(HeadlessText, ConfiguredFontsAndMissingOnes) {
+    PlatformConfig cfg;
+    cfg.width = 32;
+    cfg.height = 32;
+    cfg.fonts = {"/nonexistent/font.ttf"};
+    auto p = CreateHeadlessPlatform(cfg);
+    ASSERT_NE(p, nullptr);
+    TextStyle style;
+    const TextImage img = p->text().Render("Hello", style);  // no font at all: an empty image
+    EXPECT_EQ(img.texture, 0u);
+    EXPECT_EQ(img.w, 0);
+    EXPECT_GT(p->text().LineHeight(24, false), 0);
+}
+
+// The pure layout rules, without fonts.
+using namespace text;
+
+std::u32string U(const char* s) {
+    return DecodeUtf8(s);
+}
+
+TEST(TextLayout, DecodeUtf8) {
+    EXPECT_EQ(U("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x4E2D, 0x1F600}));
+    EXPECT_EQ(U("\xFF"), std::u32string(1, 0xFFFD));
+    EXPECT_EQ(U("\xC0\x80"), std::u32string(2, 0xFFFD));  // overlong
+    EXPECT_EQ(U("\xE4\xB8"), std::u32string(1, 0xFFFD));  // cut short
+    EXPECT_EQ(U("a\tb\nc\r"), U"a b c");
+    std::string back;
+    for (char32_t c : U("Ünïcödé 中 😀")) AppendUtf8(back, c);
+    EXPECT_EQ(back, "Ünïcödé 中 😀");
+}
+
+TEST(TextLayout, ScriptsAndClasses) {
+    EXPECT_EQ(ScriptOf(U'a'), Script::Latin);
+    EXPECT_EQ(ScriptOf(0x439), Script::Cyrillic);
+    EXPECT_EQ(ScriptOf(0x627), Script::Arabic);
+    EXPECT_EQ(ScriptOf(0x4E2D), Script::Cjk);
+    EXPECT_EQ(ScriptOf(0x30AB), Script::Cjk);
+    EXPECT_EQ(ScriptOf(0xD55C), Script::Hangul);
+    EXPECT_EQ(ScriptOf(U' '), Script::Common);
+    EXPECT_EQ(ScriptOf(0x64E), Script::Inherited);
+    EXPECT_EQ(BidiClassOf(0x627), BidiClass::AL);
+    EXPECT_EQ(BidiClassOf(U'5'), BidiClass::EN);
+    EXPECT_EQ(BidiClassOf(0x663), BidiClass::AN);
+    EXPECT_EQ(BidiClassOf(0x64E), BidiClass::NSM);
+    EXPECT_TRUE(IsEmojiPresentation(0x1F600));
+    EXPECT_TRUE(IsEmojiPresentation(0x2B50));
+    EXPECT_FALSE(IsEmojiPresentation(0x2764));  // text by default, emoji with U+FE0F
+    EXPECT_STREQ(ScriptTag(Script::Cjk, U"カタカナ"), "Kana");
+    EXPECT_STREQ(ScriptTag(Script::Cjk, U"中文"), "Hani");
+    EXPECT_STREQ(ScriptTag(Script::Cjk, U"한국어"), "Hang");
+}
+
+TEST(TextLayout, LevelsOfMixedText) {
+    // Arabic paragraph with digits: letters at 1, digits at 2.
+    const std::u32string t = U("المستوى 12");
+    const auto lv = ResolveLevels(t, 1);
+    EXPECT_EQ(lv[0], 1);
+    EXPECT_EQ(lv[7], 1);  // the space between Arabic and a number goes with the Arabic
+    EXPECT_EQ(lv[8], 2);
+    EXPECT_EQ(lv[9], 2);
+    // English paragraph with an Arabic word: the word at 1, the rest at 0.
+    const auto lv2 = ResolveLevels(U("go عربي now"), 0);
+    EXPECT_EQ(lv2[0], 0);
+    EXPECT_EQ(lv2[2], 0);
+    EXPECT_EQ(lv2[3], 1);
+    EXPECT_EQ(lv2[7], 0);
+    // Numbers keep their separators; after Arabic letters they are Arabic numbers, so a percent sign
+    // is not theirs and goes to the reading side (as in UAX #9).
+    const auto lv3 = ResolveLevels(U("عدد 1.5% فقط"), 1);
+    EXPECT_EQ(lv3[4], 2);
+    EXPECT_EQ(lv3[5], 2);
+    EXPECT_EQ(lv3[6], 2);
+    EXPECT_EQ(lv3[7], 1);
+    const auto lv4 = ResolveLevels(U("50% off"), 0);
+    for (uint8_t l : lv4) EXPECT_EQ(l, 0);
+}
+
+// One font per script for the run tests: 0 Latin, 1 Arabic, 2 CJK, 3 emoji.
+bool FakeHas(int f, char32_t c) {
+    const Script s = ScriptOf(c);
+    switch (f) {
+        case 0:
+            return s == Script::Latin || s == Script::Cyrillic || (c < 0x80);
+        case 1:
+            return s == Script::Arabic || c == U' ' || (c >= U'0' && c <= U'9') || c == 0x60C;
+        case 2:
+            return s == Script::Cjk || s == Script::Hangul || c < 0x80 || (c >= 0x3000 && c < 0x3040) ||
+                   (c >= 0xFF00 && c < 0xFFF0);
+        case 3:
+            return IsEmojiPresentation(c) || IsEmojiComponent(c) || (c >= U'0' && c <= U'9');
+        default:
+            return false;
+    }
+}
+
+std::vector<Run> Layout(const std::u32string& t) {
+    const FontChainInfo chain{4, 3};
+    const auto fonts = AssignFonts(t, chain, FakeHas);
+    return LayoutRuns(t, fonts, IsRightToLeft(t) ? 1 : 0);
+}
+
+std::u32string Part(const std::u32string& t, const Run& r) {
+    return t.substr(r.begin, r.end - r.begin);
+}
+
+TEST(TextLayout, ArabicPhraseIsOneRightToLeftRun) {
+    const std::u32string t = U("مرحبا بالعالم");
+    const auto runs = Layout(t);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].rtl());
+    EXPECT_EQ(runs[0].font, 1);
+    EXPECT_EQ(runs[0].script, Script::Arabic);
+}
+
+TEST(TextLayout, NumbersInArabicComeFirstOnScreen) {
+    const std::u32string t = U("المستوى 12");
+    const auto runs = Layout(t);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Part(t, runs[0]), U"12");  // leftmost on screen
+    EXPECT_FALSE(runs[0].rtl());
+    EXPECT_TRUE(runs[1].rtl());
+}
+
+TEST(TextLayout, LatinInsideArabicKeepsItsOrder) {
+    const std::u32string t = U("مرحبا Pebblix Game اليوم");
+    const auto runs = Layout(t);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(Part(t, runs[0]), U"اليوم");
+    EXPECT_EQ(Part(t, runs[1]), U" ");
+    EXPECT_EQ(Part(t, runs[2]), U"Pebblix Game");
+    EXPECT_EQ(runs[2].font, 0);
+    EXPECT_FALSE(runs[2].rtl());
+    EXPECT_EQ(Part(t, runs[3]), U"مرحبا ");
+    EXPECT_TRUE(runs[3].rtl());
+}
+
+TEST(TextLayout, FontsByScriptAndEmojiSequences) {
+    const std::u32string t = U("Hi 中文！😀👍🏽 ok");
+    const auto runs = Layout(t);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(Part(t, runs[0]), U"Hi ");
+    EXPECT_EQ(Part(t, runs[1]), U"中文！");
+    EXPECT_EQ(runs[1].font, 2);
+    EXPECT_EQ(Part(t, runs[2]), U("😀👍🏽"));
+    EXPECT_EQ(runs[2].font, 3);
+    EXPECT_EQ(Part(t, runs[3]), U" ok");
+    // A keycap sequence goes to the emoji font, a bare digit does not.
+    const std::u32string k = U("1 1\xEF\xB8\x8F\xE2\x83\xA3");
+    const auto fonts = AssignFonts(k, FontChainInfo{4, 3}, FakeHas);
+    EXPECT_EQ(fonts[0], 0);
+    EXPECT_EQ(fonts[2], 3);
+    EXPECT_EQ(fonts[3], 3);
+    EXPECT_EQ(fonts[4], 3);
+}
+
+TEST(TextLayout, UncoveredCharactersFallToTheFirstFont) {
+    const std::u32string t = U("\xEE\x80\x80");
+    const auto fonts = AssignFonts(t, FontChainInfo{4, 3}, FakeHas);
+    EXPECT_EQ(fonts[0], 0);
+    EXPECT_TRUE(AssignFonts(t, FontChainInfo{0, -1}, FakeHas).size() == 1);
+}
+
+}  // namespace
+}  // namespace pebblix::engine
