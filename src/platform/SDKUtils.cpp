@@ -56,6 +56,10 @@ const std::map<std::string, int, std::less<>>& ISDKUtils::Fonts() {
     return fonts;
 }
 
+ISDKUtils::~ISDKUtils() {
+    if (SDKUtils::inst_ == this) SDKUtils::inst_ = nullptr;
+}
+
 void ISDKUtils::GetFitHeight(const std::string& str) {
     auto fields = Split(str, '|');
     if (fields.size() < 3) {
@@ -121,10 +125,6 @@ void AndroidUtils::SetAbOpen(bool b) {
         store.Save();
     }
     if (ready_) CallNative(kAdsUtils, "SetAdOpen", {count > 3 && b});
-}
-
-SDKUtils::~SDKUtils() {
-    if (inst_ && &inst_->gameObject() == &gameObject()) inst_ = nullptr;
 }
 
 void SDKUtils::Awake() {

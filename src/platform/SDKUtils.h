@@ -13,6 +13,8 @@ class ISDKUtils : public engine::Component {
     static constexpr const char* ENGLISH = "English";
     static const std::map<std::string, int, std::less<>>& Fonts();
 
+    ~ISDKUtils() override;
+
     int VersionNum_ = -1;
     std::string language;
     bool isInitScreen = false;
@@ -53,11 +55,11 @@ class SDKUtils : public engine::Component {
     static ISDKUtils* inst() { return inst_; }
     static constexpr double kFallbackSeconds = 0.1;
 
-    ~SDKUtils() override;
     void Awake() override;
     void Start() override;
 
   private:
+    friend class ISDKUtils;
     static inline ISDKUtils* inst_ = nullptr;
 };
 
