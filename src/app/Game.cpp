@@ -10,6 +10,14 @@
 #include "core/MainScript.h"
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
+#include "data/BlocksDataManager.h"
+#include "data/LanguageManager.h"
+#include "data/Localization.h"
+#include "data/TaskManager.h"
+#include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
+#include "data/SoundManager.h"
+#include "data/TableBase.h"
 #include "engine/log.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
@@ -60,6 +68,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     native_ = native.get();
     app_->SetNative(std::move(native));
 
+    MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
+    MainScript::Steps().backgroundClip = [this] { return LoadClipByName("背景"); };
     MainScript::Steps().scaleUi = [] {
         AppParam::ContentScale = ScaleFor(AppParam::ScreenWidth, AppParam::ScreenHeight);
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
@@ -69,6 +79,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
 Game::~Game() {
     app_.reset();
+    // Tables hold clips and texts of this run; the next run loads its own.
+    SoundManager::instance().Unload();
+    LanguageManager::instance().Unload();
+    TaskManager::instance().Unload();
+    BlocksDataManager::instance().Unload();
     MainScript::Steps() = {};
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
@@ -90,10 +105,32 @@ void Game::LoadConfig() {
 
 void Game::BuildScene() {
     engine::GameObject& main = app_->scene().CreateObject("main");
+    // The cache first, so it goes last and still takes the other components' final writes.
+    main.AddComponent<PrefsCacheMgr>();
     main.AddComponent<MainScript>();
     main.AddComponent<Vex::Time::TimeMgr>();
     main.AddComponent<SDKUtils>();
     if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();
+    for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
+        TableAsset::AddTo(app_->scene(), table);
+
+    if (!options_.lang.empty()) AppParam::SetLge(options_.lang);
+    app_->text().SetLanguageHint(AppParam::Lge());
+}
+
+unsigned Game::LoadClipByName(std::string_view name) {
+    auto* rows = SoundManager::GetDatas();
+    if (!rows) return 0;
+    for (auto& row : *rows) {
+        if (row.Name != name) continue;
+        if (!row.Clip_) {
+            if (auto bytes = app_->resources().LoadBytes("Sound/" + row.URL))
+                row.Clip_ = app_->audio().LoadClip(*bytes, row.Name);
+        }
+        return row.Clip_;
+    }
+    engine::Log::Error("no sound named " + std::string(name) + " in the Sound table");
+    return 0;
 }
 
 engine::Vec2 Game::DesignToScreen(engine::Vec2 p) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Config.h"
@@ -42,6 +43,8 @@ class Game {
     engine::Vec2 ScreenToDesign(engine::Vec2 p) const;
 
     static std::vector<std::string> DefaultAssetRoots();
+    // The clip of a row of the "Sound" table, loaded on first use; 0 when it is missing.
+    unsigned LoadClipByName(std::string_view name);
 
   private:
     void LoadConfig();

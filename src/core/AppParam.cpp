@@ -1,5 +1,8 @@
 #include "core/AppParam.h"
 
+#include "data/Localization.h"
+#include "engine/app.h"
+
 namespace pebblix {
 
 namespace {

@@ -233,3 +233,20 @@ TEST(CommonUtilsTest, SetLayerReachesEveryDescendant) {
 
 }  // namespace
 }  // namespace pebblix
+
+namespace pebblix {
+namespace {
+
+TEST(StartupMusic, BackgroundTuneLoopsAtTheStoredVolume) {
+    test::GameHarness h;
+    ASSERT_GT(FramesUntilInit(h), 0);
+    engine::AudioSource* src = MainScript::inst->Source_;
+    ASSERT_NE(src, nullptr);
+    EXPECT_NE(src->clip(), 0u) << "the Sound table's background clip should be loaded";
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_TRUE(src->loop());
+    EXPECT_FLOAT_EQ(src->volume(), 0.4f) << "default music volume 40";
+}
+
+}  // namespace
+}  // namespace pebblix

@@ -1,0 +1,263 @@
+#include "data/MyData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+
+#include "core/MainScript.h"
+#include "core/Msg.h"
+#include "data/PrefsCacheMgr.h"
+#include "data/Serialization.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace pebblix {
+
+namespace {
+
+constexpr const char* kCoinKey = "MyDataCoinNum";
+constexpr const char* kSoundKey = "MyDataSound";
+constexpr const char* kMusicKey = "MyDataMusic";
+constexpr const char* kStarKey = "_StarLv";
+
+float Volume(int percent) {
+    return std::clamp(static_cast<float>(percent) / 100.0f, 0.0f, 1.0f);
+}
+
+std::string FreeCoinKey(const std::string& ymd) {
+    return "Coin" + ymd;
+}
+
+}  // namespace
+
+MyData::MyData() {
+    Load();
+}
+
+void MyData::Load() {
+    SetCoinNum(PrefsCacheMgr::GetInt(kCoinKey, 100));
+    Sound_ = PrefsCacheMgr::GetInt(kSoundKey, 50);
+    Music_ = PrefsCacheMgr::GetInt(kMusicKey, 40);
+    // The remove-ads flag ("REMOVE_ADS" = 1) is handed to the ad component here once it exists.
+    SetMusic();
+    SetSound();
+
+    Bom_Num = PrefsCacheMgr::GetInt("Bom_Num", 1);
+    Refash_Num = PrefsCacheMgr::GetInt("Refash_Num", 1);
+    Tip_Num = PrefsCacheMgr::GetInt("Tip_Num", 1);
+    Img_Num = PrefsCacheMgr::GetInt("Img_Num", 1);
+    SetCurBox(PrefsCacheMgr::GetInt("_CurBox", 0));
+    LookAdsNum_ = 0;
+
+    StarLv_.clear();
+    if (auto* store = PrefsCacheMgr::Store()) {
+        const std::string text = store->GetString(kStarKey);
+        if (!text.empty()) {
+            if (auto parsed = Serialization<uint16_t, uint8_t>::FromJson(text, kStarKey))
+                StarLv_ = std::move(parsed->target);
+        }
+    }
+
+    freeCoinDay_ = TimeYMD();
+    FreeCoinsTime_ = PrefsCacheMgr::GetInt(FreeCoinKey(freeCoinDay_), 0);
+    loaded_ = true;
+}
+
+void MyData::SetCoinNum(int v) {
+    Coin_ = v;
+    PrefsCacheMgr::SetInt(kCoinKey, v);
+}
+
+void MyData::SetCurBox(int v) {
+    _box = v;
+    PrefsCacheMgr::SetInt("_CurBox", v);
+}
+
+void MyData::SetCoin(int num) {
+    // Saturates rather than wrapping: a wrapped balance would turn a fortune into a debt.
+    const int64_t sum = static_cast<int64_t>(Coin_) + num;
+    SetCoinNum(static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    // Task progress joins here: CLAIM_COIN_EVE_DAY with the new total when num >= 0, USE_COIN with
+    // -num otherwise.
+    Msg::Send(MsgID::RefashCoin, Coin_);
+}
+
+void MyData::SaveProps() {
+    PrefsCacheMgr::SetInt("Bom_Num", Bom_Num);
+    PrefsCacheMgr::SetInt("Refash_Num", Refash_Num);
+    PrefsCacheMgr::SetInt("Tip_Num", Tip_Num);
+    PrefsCacheMgr::SetInt("Img_Num", Img_Num);
+}
+
+void MyData::SetBom(int v) {
+    Bom_Num += v;
+    SaveProps();
+}
+
+void MyData::SetRefash(int v) {
+    Refash_Num += v;
+    SaveProps();
+}
+
+void MyData::SetTip(int v) {
+    Tip_Num += v;
+    SaveProps();
+}
+
+void MyData::SetImg(int v) {
+    Img_Num += v;
+    SaveProps();
+}
+
+bool MyData::UseProp(int& count, int price) {
+    if (count <= 0 && Coin_ < price) return false;
+    if (count <= 0) {
+        SetCoin(-price);
+    } else {
+        --count;
+        SaveProps();
+    }
+    return true;
+}
+
+bool MyData::Bom() {
+    return UseProp(Bom_Num, PropPrice);
+}
+bool MyData::Refash() {
+    return UseProp(Refash_Num, PropPrice);
+}
+bool MyData::OnTip() {
+    return UseProp(Tip_Num, PropPrice);
+}
+bool MyData::ChangeImg() {
+    return UseProp(Img_Num, ImgPropPrice);
+}
+
+bool MyData::Unlock(int num) {
+    if (Coin_ < num) return false;
+    SetCoin(-num);
+    return true;
+}
+
+bool MyData::LookAdsBorn(int count) {
+    const int64_t price = static_cast<int64_t>(count) * CONTINUE_COIN;
+    if (Coin_ < price) return false;
+    SetCoin(static_cast<int>(-price));
+    return true;
+}
+
+void MyData::AddTaskReward(int coin) {
+    SetCoin(coin);
+}
+
+void MyData::SetSound() {
+    PrefsCacheMgr::SetInt(kSoundKey, Sound_);
+    if (applySound_) applySound_(Volume(Sound_));
+}
+
+void MyData::SetMusic() {
+    PrefsCacheMgr::SetInt(kMusicKey, Music_);
+    if (MainScript::inst && MainScript::inst->Source_) MainScript::inst->Source_->SetVolume(Volume(Music_));
+}
+
+void MyData::BindSoundVolume(std::function<void(float)> apply) {
+    applySound_ = std::move(apply);
+    if (applySound_ && loaded_) applySound_(Volume(Sound_));
+}
+
+int MyData::GetStar(int temp) {
+    if (temp < 0 || temp > UINT16_MAX) return 0;
+    auto it = StarLv_.find(static_cast<uint16_t>(temp));
+    return it == StarLv_.end() ? 0 : it->second;
+}
+
+int MyData::OverGame(int temp, int level) {
+    // Level ids are 16-bit in the saved map: a wider one would overwrite another level's record.
+    if (level < 0 || level > UINT16_MAX) {
+        engine::Log::Error("MyData.OverGame: level " + std::to_string(level) + " out of range");
+        return 0;
+    }
+    const uint8_t stars = static_cast<uint8_t>(std::clamp(temp, 0, 255));
+    const uint16_t id = static_cast<uint16_t>(level);
+    auto it = StarLv_.find(id);
+    if (it != StarLv_.end()) {
+        if (it->second >= stars) return 0;
+        const int gained = stars - it->second;
+        it->second = stars;
+        SaveStars();
+        return gained;
+    }
+    StarLv_.emplace(id, stars);
+    SaveStars();
+    return stars;
+}
+
+void MyData::SaveStars() {
+    auto* store = PrefsCacheMgr::Store();
+    if (!store) return;
+    store->SetString(kStarKey, Serialization<uint16_t, uint8_t>(StarLv_).ToJson());
+    // Straight to disk: a best result is too precious to wait for the next flush.
+    store->Save();
+}
+
+int MyData::GetSumStar() {
+    int sum = 0;
+    for (const auto& [level, stars] : StarLv_) sum += stars;
+    return sum;
+}
+
+void MyData::RefreshFreeCoinDay() {
+    // Past midnight the claims of the new day count, under the new day's key.
+    const std::string today = TimeYMD();
+    if (today == freeCoinDay_) return;
+    freeCoinDay_ = today;
+    FreeCoinsTime_ = PrefsCacheMgr::GetInt(FreeCoinKey(today), 0);
+}
+
+bool MyData::CanShowFreeCoin() {
+    RefreshFreeCoinDay();
+    return FreeCoinsTime_ < 3;
+}
+
+void MyData::AddFreeCoin() {
+    RefreshFreeCoinDay();
+    ++FreeCoinsTime_;
+    PrefsCacheMgr::SetInt(FreeCoinKey(freeCoinDay_), FreeCoinsTime_);
+}
+
+int MyData::Bfb(int v) {
+    return static_cast<int>(std::floor(static_cast<float>(v) / static_cast<float>(GoldenPigBoxMax2) *
+                                       static_cast<float>(GoldenPigMax2)));
+}
+
+int MyData::BoxShow() {
+    return _box < GoldenPigBoxMax2 ? Bfb(_box) : GoldenPigMax2;
+}
+
+void MyData::AddBox() {
+    SetCurBox(_box + 1);
+}
+
+void MyData::SetLookAdsNum() {
+    if (_box >= GoldenPigBoxMax2) ++LookAdsNum_;
+}
+
+void MyData::ClearLookAdsNum() {
+    LookAdsNum_ = 0;
+    SetCurBox(0);
+}
+
+std::string MyData::TimeYMD() {
+    const double ms =
+        engine::App::HasCurrent() ? engine::App::Current().clock().NowUnixMs() : engine::Clock().NowUnixMs();
+    const std::time_t t = static_cast<std::time_t>(std::floor(ms / 1000.0));
+    // Main thread only, so the shared buffer of localtime is safe here.
+    const std::tm* local = std::localtime(&t);
+    if (!local) return "197011";
+    return std::to_string(local->tm_year + 1900) + std::to_string(local->tm_mon + 1) +
+           std::to_string(local->tm_mday);
+}
+
+}  // namespace pebblix

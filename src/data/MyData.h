@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace pebblix {
+
+// The player's wallet and settings: coins, the four link-game props, volumes, the piggy bank, the
+// best stars per link level and today's free-coin claims. Constructed once at start-up, which loads
+// everything; all state is static. Values are written through the preference cache except the star
+// map, which goes straight to the store.
+class MyData {
+  public:
+    static constexpr int CONTINUE_COIN = 150;     // price of one continue
+    static constexpr int GoldenPigMax2 = 600;     // coins shown for a full piggy bank
+    static constexpr int GoldenPigBoxMax2 = 750;  // counter value of a full piggy bank
+    static constexpr int PropPrice = 150;         // a bomb, reshuffle or hint bought with coins
+    static constexpr int ImgPropPrice = 55;       // a picture change bought with coins
+
+    // Loads the saved values (see Load).
+    MyData();
+
+    static inline int Coin_ = 0;
+    static inline int Sound_ = 50;  // percent
+    static inline int Music_ = 40;  // percent
+    static inline int Bom_Num = 1;
+    static inline int Refash_Num = 1;
+    static inline int Tip_Num = 1;
+    static inline int Img_Num = 1;
+    static inline int _box = 0;
+    static inline int LookAdsNum_ = 0;  // memory only
+    static inline int FreeCoinsTime_ = 0;
+    static inline std::map<uint16_t, uint8_t> StarLv_;
+
+    // Reads every value from the preferences and stores the values in force back, so that the first
+    // flush writes them. Also applies both volumes.
+    static void Load();
+
+    static int CoinNum() { return Coin_; }
+    static void SetCoinNum(int v);
+    static int CurBox() { return _box; }
+    static void SetCurBox(int v);
+
+    // Adds `num` (negative to spend) and refreshes the coin displays. No lower bound: callers check.
+    static void SetCoin(int num);
+    static void SetBom(int v);
+    static void SetRefash(int v);
+    static void SetTip(int v);
+    static void SetImg(int v);
+    // Use one prop, or buy it with coins when none is left; false when neither is possible.
+    static bool Bom();
+    static bool Refash();
+    static bool OnTip();
+    static bool ChangeImg();
+    static bool Unlock(int num);
+    static bool LookAdsBorn(int count);
+    static void AddTaskReward(int coin);
+
+    // Store the current volume and apply it.
+    static void SetSound();
+    static void SetMusic();
+    // The toolkit's sound player takes the effect volume (0..1) through this; set at once with the
+    // value in force when the data is already loaded.
+    static void BindSoundVolume(std::function<void(float)> apply);
+
+    static int GetStar(int temp);
+    // Records `temp` stars for `level`; returns the stars gained over the old best.
+    static int OverGame(int temp, int level);
+    static int GetSumStar();
+
+    static bool CanShowFreeCoin();
+    static void AddFreeCoin();
+
+    static int BoxShow();
+    static int Bfb(int v);
+    static void AddBox();
+    static void SetLookAdsNum();
+    static void ClearLookAdsNum();
+
+    // Local date as year, month and day run together without padding: 15 January 2024 → "2024115".
+    static std::string TimeYMD();
+
+    // PbhSync, the best link level reported to the leaderboard, joins here with the sign-in service.
+
+  private:
+    static void SaveProps();
+    static void SaveStars();
+    static bool UseProp(int& count, int price);
+    static void RefreshFreeCoinDay();
+
+    static inline std::function<void(float)> applySound_;
+    static inline std::string freeCoinDay_;  // the date whose claims FreeCoinsTime_ counts
+    static inline bool loaded_ = false;
+};
+
+}  // namespace pebblix
