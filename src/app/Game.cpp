@@ -13,12 +13,15 @@
 #include "data/BlocksDataManager.h"
 #include "data/LanguageManager.h"
 #include "data/Localization.h"
-#include "data/TaskManager.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "data/TableBase.h"
+#include "data/TaskManager.h"
 #include "engine/log.h"
+#include "link/ImgMgr.h"
+#include "link/LevelMgr.h"
+#include "link/ShapeMgr.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
 #include "sdk/DesktopNative.h"
@@ -69,6 +72,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     app_->SetNative(std::move(native));
 
     MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
+    MainScript::Steps().openCatalogue = [] { ImgMgr::Open(); };
     MainScript::Steps().backgroundClip = [this] { return LoadClipByName("背景"); };
     MainScript::Steps().scaleUi = [] {
         AppParam::ContentScale = ScaleFor(AppParam::ScreenWidth, AppParam::ScreenHeight);
@@ -84,6 +88,7 @@ Game::~Game() {
     LanguageManager::instance().Unload();
     TaskManager::instance().Unload();
     BlocksDataManager::instance().Unload();
+    ImgMgr::ResetCatalogue();
     MainScript::Steps() = {};
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
@@ -110,6 +115,8 @@ void Game::BuildScene() {
     main.AddComponent<MainScript>();
     main.AddComponent<Vex::Time::TimeMgr>();
     main.AddComponent<SDKUtils>();
+    main.AddComponent<LevelMgr>();
+    main.AddComponent<ShapeMgr>();
     if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();
     for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
         TableAsset::AddTo(app_->scene(), table);

@@ -10,7 +10,10 @@
 #include "core/MessageCenter.h"
 #include "core/Msg.h"
 #include "core/ShaderUtils.h"
+#include "data/MyData.h"
 #include "harness/GameHarness.h"
+#include "link/ImgMgr.h"
+#include "link/LevelMgr.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
 #include "meta/ShopMgr.h"
@@ -246,6 +249,26 @@ TEST(StartupMusic, BackgroundTuneLoopsAtTheStoredVolume) {
     EXPECT_TRUE(src->isPlaying());
     EXPECT_TRUE(src->loop());
     EXPECT_FLOAT_EQ(src->volume(), 0.4f) << "default music volume 40";
+}
+
+}  // namespace
+}  // namespace pebblix
+
+namespace pebblix {
+namespace {
+
+TEST(StartupData, PlayerRecordAndCatalogueAreLoaded) {
+    test::GameHarness h;
+    ASSERT_GT(FramesUntilInit(h), 0);
+    EXPECT_EQ(MyData::CoinNum(), 100) << "a first start gives 100 coins";
+    ASSERT_NE(LevelMgr::inst, nullptr);
+    EXPECT_GE(LevelMgr::inst->Max(), 1500);
+    EXPECT_EQ(ImgMgr::MaxLv(), 1);
+    MyData::SetCoinNum(345);
+    h.Run(1.5);  // past the cache's one-second flush
+    h.Restart();
+    ASSERT_GT(FramesUntilInit(h), 0);
+    EXPECT_EQ(MyData::CoinNum(), 345) << "coins survive a restart";
 }
 
 }  // namespace
