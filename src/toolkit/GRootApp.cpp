@@ -1,0 +1,39 @@
+// Kept apart from GRoot.cpp so that programs using the toolkit without an app (tests, tools) do not
+// pull in the app and its services.
+#include "engine/app.h"
+#include "toolkit/GRoot.h"
+
+namespace pebblix::toolkit {
+
+std::shared_ptr<GRoot> GRoot::CreateForApp(engine::App& app, int designWidth, int designHeight) {
+    UIServices s;
+    s.renderer = &app.renderer();
+    s.text = &app.text();
+    engine::Resources* res = &app.resources();
+    s.readFile = [res](std::string_view path) -> std::optional<std::vector<uint8_t>> {
+        if (!res->Exists(path)) return std::nullopt;
+        return res->LoadBytes(path);
+    };
+    auto root = std::make_shared<GRoot>(std::move(s));
+    root->SetContentScaleFactor(designWidth, designHeight, ScreenMatchMode::MatchWidthOrHeight);
+    std::weak_ptr<GRoot> weak = root;
+    const int ui = app.AddFrameHook(engine::FramePhase::Ui, [weak, &app](double dt) {
+        auto r = weak.lock();
+        if (!r) return;
+        r->SetScreenSize(app.renderer().width(), app.renderer().height());
+        r->ProcessInput(app.input().events());
+        r->Update(app.time().deltaTime(), dt);
+    });
+    const int draw = app.AddFrameHook(engine::FramePhase::Draw, [weak, &app](double) {
+        if (auto r = weak.lock()) r->DrawTree(app.renderer());
+    });
+    root->detach_ = [&app, ui, draw] {
+        if (engine::App::HasCurrent() && &engine::App::Current() == &app) {
+            app.RemoveFrameHook(ui);
+            app.RemoveFrameHook(draw);
+        }
+    };
+    return root;
+}
+
+}  // namespace pebblix::toolkit

@@ -1,0 +1,894 @@
+#include "toolkit/UIBuilder.h"
+
+#include <cstdlib>
+#include <set>
+
+#include <pugixml.hpp>
+
+#include "engine/log.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GButton.h"
+#include "toolkit/GGraph.h"
+#include "toolkit/GGroup.h"
+#include "toolkit/GImage.h"
+#include "toolkit/GList.h"
+#include "toolkit/GLoader.h"
+#include "toolkit/GProgressBar.h"
+#include "toolkit/GSlider.h"
+#include "toolkit/GTextField.h"
+#include "toolkit/Gear.h"
+#include "toolkit/ScrollPane.h"
+#include "toolkit/Transition.h"
+#include "toolkit/UIPackage.h"
+
+namespace pebblix::toolkit::detail {
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+using Names = std::set<std::string, std::less<>>;
+
+const Names kCommon = {"name",     "xy",    "size",     "pivot",     "anchor", "scale",
+                       "rotation", "alpha", "visible",  "touchable", "grayed", "enabled",
+                       "sorting",  "data",  "relation", "draggable"};
+const Names kTextAttrs = {"text",    "font-size",     "color",    "align",      "valign",       "bold",
+                          "outline", "outline-color", "autosize", "singleline", "line-spacing", "ubb"};
+const Names kContainer = {"src", "skin", "opaque", "clip", "scroll", "bounce", "title", "icon"};
+const Names kButton = {
+    "mode",         "selected",  "sound", "sound-volume", "down-scale", "related-controller",
+    "related-page", "font-size", "color", "bold",         "outline",    "outline-color"};
+const Names kProgress = {"min", "max", "value", "title-type", "bar-mode", "reverse"};
+const Names kSlider = {"min", "max", "value", "title-type", "whole-numbers", "change-on-click"};
+const Names kList = {"item",    "layout", "line-gap",  "col-gap", "columns",
+                     "virtual", "items",  "selection", "bounce",  "opaque"};
+
+struct Ctx {
+    const PackageItem& item;
+    int depth;
+    std::vector<GComponent*> scopes;  // components being built, innermost last
+
+    std::string Where(const pugi::xml_node& n) const {
+        return "UI: " + item.file + ":" + std::to_string(LineOfOffset(*item.source, n.offset_debug())) + ": ";
+    }
+    void Warn(const pugi::xml_node& n, const std::string& msg) const { engine::Log::Warn(Where(n) + msg); }
+    void Error(const pugi::xml_node& n, const std::string& msg) const { engine::Log::Error(Where(n) + msg); }
+};
+
+void CheckAttributes(const Ctx& ctx, const pugi::xml_node& n, std::initializer_list<const Names*> sets) {
+    for (const pugi::xml_attribute& a : n.attributes()) {
+        bool known = false;
+        for (const Names* s : sets) known = known || s->contains(a.name());
+        if (!known) ctx.Warn(n, "unknown attribute \"" + std::string(a.name()) + "\" on <" + n.name() + ">");
+    }
+}
+
+bool ParseNumbers(std::string_view s, float* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const size_t comma = s.find(',');
+        std::string part(s.substr(0, comma));
+        while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+        char* end = nullptr;
+        out[i] = std::strtof(part.c_str(), &end);
+        if (part.empty() || !end || (*end && *end != ' ')) return false;
+        if (i + 1 < n) {
+            if (comma == std::string_view::npos) return false;
+            s.remove_prefix(comma + 1);
+        } else if (comma != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Attribute readers: a value that does not parse is a warning with the line, and the default stays.
+struct Attr {
+    const Ctx& ctx;
+    const pugi::xml_node& n;
+
+    const char* Str(const char* name) const { return n.attribute(name).value(); }
+    bool Has(const char* name) const { return static_cast<bool>(n.attribute(name)); }
+    void Bad(const char* name, const char* what) const {
+        ctx.Warn(n, std::string(name) + "=\"" + Str(name) + "\" is not " + what);
+    }
+    bool Bool(const char* name, bool& out) const {
+        if (!Has(name)) return false;
+        const std::string_view v = Str(name);
+        if (v == "true" || v == "1" || v == "yes") return out = true, true;
+        if (v == "false" || v == "0" || v == "no") return out = false, true;
+        Bad(name, "true or false");
+        return false;
+    }
+    bool Float(const char* name, float& out) const {
+        if (!Has(name)) return false;
+        float v;
+        if (!ParseNumbers(Str(name), &v, 1)) return Bad(name, "a number"), false;
+        out = v;
+        return true;
+    }
+    bool Int(const char* name, int& out) const {
+        float f = 0;
+        if (!Float(name, f)) return false;
+        out = static_cast<int>(f);
+        return true;
+    }
+    bool Pair(const char* name, Vec2& out) const {
+        if (!Has(name)) return false;
+        float v[2];
+        if (!ParseNumbers(Str(name), v, 2)) return Bad(name, "two numbers \"x,y\""), false;
+        out = {v[0], v[1]};
+        return true;
+    }
+    bool Colour(const char* name, Color& out) const {
+        if (!Has(name)) return false;
+        Color c;
+        if (!ParseColor(Str(name), c)) return Bad(name, "a colour \"#rrggbb\" or \"#rrggbbaa\""), false;
+        out = c;
+        return true;
+    }
+    template <class E>
+    bool Enum(const char* name, std::initializer_list<std::pair<const char*, E>> values, E& out) const {
+        if (!Has(name)) return false;
+        const std::string_view v = Str(name);
+        std::string list;
+        for (const auto& [k, e] : values) {
+            if (v == k) return out = e, true;
+            list += list.empty() ? k : std::string(", ") + k;
+        }
+        Bad(name, ("one of " + list).c_str());
+        return false;
+    }
+};
+
+void ApplyCommon(const Ctx& ctx, const pugi::xml_node& n, GObject& o, Vec2 offset = {}) {
+    const Attr a{ctx, n};
+    if (a.Has("name")) o.SetName(a.Str("name"));
+    Vec2 v;
+    if (a.Pair("size", v)) o.SetSize(v);
+    bool anchor = o.pivotAsAnchor();
+    a.Bool("anchor", anchor);
+    Vec2 pivot{o.pivotX(), o.pivotY()};
+    a.Pair("pivot", pivot);
+    o.SetPivot(pivot.x, pivot.y, anchor);
+    Vec2 xy = o.xy();
+    if (a.Pair("xy", v)) xy = v;
+    if (a.Has("xy") || offset != Vec2{}) o.SetXY(xy + offset);
+    if (a.Pair("scale", v)) o.SetScale(v);
+    float f;
+    if (a.Float("rotation", f)) o.SetRotation(f);
+    if (a.Float("alpha", f)) o.SetAlpha(f);
+    bool b;
+    if (a.Bool("visible", b)) o.SetVisible(b);
+    if (a.Bool("touchable", b)) o.SetTouchable(b);
+    if (a.Bool("grayed", b)) o.SetGrayed(b);
+    if (a.Bool("enabled", b)) o.SetEnabled(b);
+    if (a.Bool("draggable", b)) o.SetDraggable(b);
+    int i;
+    if (a.Int("sorting", i)) o.SetSortingOrder(i);
+    if (a.Has("data")) o.SetData(std::string(a.Str("data")));
+    if (a.Has("relation")) {
+        uint8_t r = 0;
+        std::string_view s = a.Str("relation");
+        while (!s.empty()) {
+            const size_t c = s.find(',');
+            const std::string_view w = s.substr(0, c);
+            if (w == "width")
+                r |= kRelationWidth;
+            else if (w == "height")
+                r |= kRelationHeight;
+            else if (w == "size")
+                r |= kRelationWidth | kRelationHeight;
+            else if (w == "right")
+                r |= kRelationRight;
+            else if (w == "bottom")
+                r |= kRelationBottom;
+            else if (w == "center")
+                r |= kRelationCenter;
+            else if (w == "middle")
+                r |= kRelationMiddle;
+            else
+                ctx.Warn(n, "relation \"" + std::string(w) +
+                                "\" is not width, height, size, right, bottom, center or middle");
+            if (c == std::string_view::npos) break;
+            s.remove_prefix(c + 1);
+        }
+        o.SetRelations(r);
+    }
+}
+
+void ApplyTextFormat(const Ctx& ctx, const pugi::xml_node& n, GTextField& t) {
+    const Attr a{ctx, n};
+    TextFormat f = t.textFormat();
+    a.Int("font-size", f.size);
+    a.Colour("color", f.color);
+    a.Enum<AlignH>("align", {{"left", AlignH::Left}, {"center", AlignH::Center}, {"right", AlignH::Right}},
+                   f.align);
+    a.Enum<AlignV>("valign", {{"top", AlignV::Top}, {"middle", AlignV::Middle}, {"bottom", AlignV::Bottom}},
+                   f.valign);
+    a.Bool("bold", f.bold);
+    a.Int("outline", f.outline);
+    a.Colour("outline-color", f.outlineColor);
+    a.Int("line-spacing", f.lineSpacing);
+    t.SetTextFormat(f);
+}
+
+void SetupText(const Ctx& ctx, const pugi::xml_node& n, GTextField& t) {
+    const Attr a{ctx, n};
+    // A field with a size keeps it; one without grows with its text.
+    AutoSizeType as = a.Has("size") ? AutoSizeType::None : AutoSizeType::Both;
+    a.Enum<AutoSizeType>("autosize",
+                         {{"none", AutoSizeType::None},
+                          {"both", AutoSizeType::Both},
+                          {"height", AutoSizeType::Height},
+                          {"shrink", AutoSizeType::Shrink}},
+                         as);
+    t.SetAutoSize(as);
+    bool b;
+    if (a.Bool("singleline", b)) t.SetSingleLine(b);
+    if (a.Bool("ubb", b)) t.SetUBBEnabled(b);
+    ApplyTextFormat(ctx, n, t);
+    if (a.Has("text")) t.SetText(a.Str("text"));
+}
+
+std::shared_ptr<const PackageItem> ImageFor(const Ctx& ctx, const pugi::xml_node& n, const char* attr) {
+    const char* url = n.attribute(attr).value();
+    if (!*url) return nullptr;
+    auto item = UIPackage::GetItemByURL(url);
+    if (item && item->type != PackageItemType::Image) {
+        ctx.Warn(n, std::string(url) + " is not an image");
+        return nullptr;
+    }
+    if (!item) ctx.Warn(n, std::string("no image ") + url);
+    return item;
+}
+
+GObjectPtr MakeByTag(std::string_view tag) {
+    if (tag == "component") return std::make_shared<GComponent>();
+    if (tag == "button") return std::make_shared<GButton>();
+    if (tag == "progress") return std::make_shared<GProgressBar>();
+    if (tag == "slider") return std::make_shared<GSlider>();
+    if (tag == "list") return std::make_shared<GList>();
+    return nullptr;
+}
+
+GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group);
+void SetupContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& com, Vec2 offset);
+
+// Page values: "page:value;page:value" ("\;" is a ';' inside a value).
+std::vector<std::pair<std::string, std::string>> PageValues(std::string_view s) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string cur;
+    auto flush = [&] {
+        if (cur.empty()) return;
+        const size_t colon = cur.find(':');
+        if (colon == std::string::npos)
+            out.emplace_back(cur, std::string());
+        else
+            out.emplace_back(cur.substr(0, colon), cur.substr(colon + 1));
+        cur.clear();
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == ';') {
+            cur += ';';
+            ++i;
+        } else if (s[i] == ';') {
+            flush();
+        } else {
+            cur += s[i];
+        }
+    }
+    flush();
+    return out;
+}
+
+int PageIndex(const Controller& c, const std::string& page) {
+    int i = c.GetPageIndex(page);
+    if (i < 0 && !page.empty() && page.find_first_not_of("0123456789") == std::string::npos) {
+        const int k = std::atoi(page.c_str());
+        if (k < c.pageCount()) i = k;
+    }
+    return i;
+}
+
+void BindGear(const Ctx& ctx, const pugi::xml_node& n, GObject& obj) {
+    static const Names kGear = {"controller", "visible", "xy",        "size",     "alpha",
+                                "rotation",   "grayed",  "touchable", "color",    "text",
+                                "icon",       "tween",   "ease",      "duration", "delay"};
+    CheckAttributes(ctx, n, {&kGear});
+    const Attr a{ctx, n};
+    const std::string name = a.Str("controller");
+    Controller* c = nullptr;
+    for (auto it = ctx.scopes.rbegin(); it != ctx.scopes.rend() && !c; ++it)
+        if (*it != &obj) c = (*it)->GetController(name);
+    if (!c && obj.asCom()) c = obj.asCom()->GetController(name);
+    if (!c) {
+        ctx.Warn(n, "no controller \"" + name + "\" for the gear of \"" + obj.name() + "\"");
+        return;
+    }
+    bool tween = false;
+    a.Bool("tween", tween);
+    EaseType ease = EaseType::QuadOut;
+    if (a.Has("ease") && !ParseEase(a.Str("ease"), ease)) a.Bad("ease", "an ease name such as quadOut");
+    float duration = 0.3f, delay = 0;
+    a.Float("duration", duration);
+    a.Float("delay", delay);
+
+    std::vector<GearBase*> touched;
+    auto gear = [&](GearType type) -> GearBase* {
+        GearBase& g = obj.GetOrCreateGear(type);
+        if (g.controller() && g.controller() != c) {
+            ctx.Warn(n, "\"" + obj.name() + "\" already has this kind of gear on controller \"" +
+                            g.controller()->name() + "\"");
+            return nullptr;
+        }
+        g.SetController(c);
+        g.tween = tween;
+        g.ease = ease;
+        g.duration = duration;
+        g.delay = delay;
+        if (std::find(touched.begin(), touched.end(), &g) == touched.end()) touched.push_back(&g);
+        return &g;
+    };
+    auto page = [&](const std::string& p) {
+        const int i = PageIndex(*c, p);
+        if (i < 0) ctx.Warn(n, "controller \"" + name + "\" has no page \"" + p + "\"");
+        return i;
+    };
+
+    if (a.Has("visible")) {
+        if (auto* g = static_cast<GearDisplay*>(gear(GearType::Display))) {
+            std::string_view s = a.Str("visible");
+            while (!s.empty()) {
+                const size_t comma = s.find(',');
+                const std::string p(s.substr(0, comma));
+                if (const int i = page(p); i >= 0) g->AddPage(i);
+                if (comma == std::string_view::npos) break;
+                s.remove_prefix(comma + 1);
+            }
+        }
+    }
+    const std::pair<const char*, GearType> valued[] = {{"xy", GearType::XY},
+                                                       {"size", GearType::Size},
+                                                       {"color", GearType::Color},
+                                                       {"text", GearType::Text},
+                                                       {"icon", GearType::Icon}};
+    for (const auto& [attr, type] : valued) {
+        if (!a.Has(attr)) continue;
+        GearBase* g = gear(type);
+        if (!g) continue;
+        for (const auto& [p, v] : PageValues(a.Str(attr))) {
+            const int i = page(p);
+            if (i >= 0 && !g->SetPageValue(i, v))
+                ctx.Warn(n, std::string(attr) + " value \"" + v + "\" for page \"" + p + "\" does not parse");
+        }
+    }
+    for (const char* field : {"alpha", "rotation", "grayed", "touchable"}) {
+        if (!a.Has(field)) continue;
+        auto* g = static_cast<GearLook*>(gear(GearType::Look));
+        if (!g) continue;
+        for (const auto& [p, v] : PageValues(a.Str(field))) {
+            const int i = page(p);
+            if (i >= 0 && !g->SetLookField(i, field, v))
+                ctx.Warn(n,
+                         std::string(field) + " value \"" + v + "\" for page \"" + p + "\" does not parse");
+        }
+    }
+    for (GearBase* g : touched) {
+        const bool t = g->tween;
+        g->tween = false;  // the first page shows at once
+        g->Apply();
+        g->tween = t;
+    }
+}
+
+void BuildController(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
+    static const Names kController = {"name", "pages", "selected"};
+    static const Names kAction = {"from", "to", "play"};
+    CheckAttributes(ctx, n, {&kController});
+    std::vector<std::string> pages;
+    std::string_view s = n.attribute("pages").value();
+    while (!s.empty()) {
+        const size_t comma = s.find(',');
+        pages.emplace_back(s.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+    }
+    if (pages.empty())
+        ctx.Warn(n, "controller \"" + std::string(n.attribute("name").value()) + "\" has no pages");
+    Controller& c = com.AddController(n.attribute("name").value(), std::move(pages));
+    if (const char* sel = n.attribute("selected").value(); *sel) {
+        const int i = PageIndex(c, sel);
+        if (i < 0)
+            ctx.Warn(n, "controller \"" + c.name() + "\" has no page \"" + sel + "\"");
+        else
+            c.SetSelectedIndex(i);
+    }
+    auto split = [](std::string_view v) {
+        std::vector<std::string> out;
+        while (!v.empty()) {
+            const size_t comma = v.find(',');
+            out.emplace_back(v.substr(0, comma));
+            if (comma == std::string_view::npos) break;
+            v.remove_prefix(comma + 1);
+        }
+        return out;
+    };
+    for (const pugi::xml_node& act : n.children()) {
+        if (act.type() != pugi::node_element) continue;
+        if (std::string_view(act.name()) != "action") {
+            ctx.Warn(act, "unknown element <" + std::string(act.name()) + "> in <controller>");
+            continue;
+        }
+        CheckAttributes(ctx, act, {&kAction});
+        c.AddPlayAction(split(act.attribute("from").value()), split(act.attribute("to").value()),
+                        act.attribute("play").value());
+    }
+}
+
+void BuildTransition(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
+    static const Names kTransition = {"name", "auto-play", "times", "delay"};
+    static const Names kItem = {"target", "type",      "from",       "to",    "duration",
+                                "delay",  "time",      "ease",       "value", "sound",
+                                "volume", "amplitude", "transition", "times", "label"};
+    CheckAttributes(ctx, n, {&kTransition});
+    const Attr ta{ctx, n};
+    Transition& t = com.AddTransition(ta.Str("name"));
+    bool autoPlay = false;
+    ta.Bool("auto-play", autoPlay);
+    int times = 1;
+    ta.Int("times", times);
+    float delay = 0;
+    ta.Float("delay", delay);
+    t.SetAutoPlay(autoPlay, times, delay);
+    for (const pugi::xml_node& in : n.children()) {
+        if (in.type() != pugi::node_element) continue;
+        if (std::string_view(in.name()) != "item") {
+            ctx.Warn(in, "unknown element <" + std::string(in.name()) + "> in <transition>");
+            continue;
+        }
+        CheckAttributes(ctx, in, {&kItem});
+        const Attr a{ctx, in};
+        TransitionItem it;
+        if (!a.Enum<TransitionItemType>("type",
+                                        {{"xy", TransitionItemType::XY},
+                                         {"size", TransitionItemType::Size},
+                                         {"scale", TransitionItemType::Scale},
+                                         {"alpha", TransitionItemType::Alpha},
+                                         {"rotation", TransitionItemType::Rotation},
+                                         {"color", TransitionItemType::Color},
+                                         {"visible", TransitionItemType::Visible},
+                                         {"pivot", TransitionItemType::Pivot},
+                                         {"sound", TransitionItemType::Sound},
+                                         {"shake", TransitionItemType::Shake},
+                                         {"transition", TransitionItemType::Transition}},
+                                        it.type)) {
+            if (!a.Has("type")) ctx.Warn(in, "transition item without a type");
+            continue;
+        }
+        it.target = a.Str("target");
+        if (!it.target.empty() && !com.GetChildByPath(it.target))
+            ctx.Warn(in, "transition \"" + t.name() + "\": no child \"" + it.target + "\"");
+        a.Float("delay", it.time);
+        a.Float("time", it.time);
+        a.Float("duration", it.duration);
+        if (a.Has("ease") && !ParseEase(a.Str("ease"), it.ease))
+            a.Bad("ease", "an ease name such as quadOut");
+        it.label = a.Str("label");
+        int dims = 0;
+        switch (it.type) {
+            case TransitionItemType::XY:
+            case TransitionItemType::Size:
+            case TransitionItemType::Scale:
+            case TransitionItemType::Pivot:
+                dims = 2;
+                break;
+            case TransitionItemType::Alpha:
+            case TransitionItemType::Rotation:
+                dims = 1;
+                break;
+            case TransitionItemType::Color:
+                dims = -1;
+                break;
+            case TransitionItemType::Visible: {
+                bool v = true;
+                if (!a.Bool("value", v)) a.Bool("to", v);
+                it.visible = v;
+                break;
+            }
+            case TransitionItemType::Sound:
+                it.sound = a.Str("sound");
+                a.Float("volume", it.volume);
+                break;
+            case TransitionItemType::Shake:
+                a.Float("amplitude", it.amplitude);
+                break;
+            case TransitionItemType::Transition:
+                it.transition = a.Str("transition");
+                a.Int("times", it.times);
+                break;
+        }
+        auto read = [&](const char* name, std::array<float, 4>& out) {
+            if (!a.Has(name)) return false;
+            if (dims == -1) {
+                Color c;
+                if (!a.Colour(name, c)) return false;
+                out = {float(c.r), float(c.g), float(c.b), float(c.a)};
+                return true;
+            }
+            if (!ParseNumbers(a.Str(name), out.data(), dims)) {
+                a.Bad(name, dims == 1 ? "a number" : "two numbers \"x,y\"");
+                return false;
+            }
+            return true;
+        };
+        if (dims != 0) {
+            std::array<float, 4> v{};
+            if (read("from", v)) it.from = v;
+            if (!read("to", it.to)) {
+                if (!it.from) {
+                    ctx.Warn(in, "transition item without a \"to\" value");
+                    continue;
+                }
+                it.to = *it.from;
+            }
+        }
+        t.AddItem(std::move(it));
+    }
+}
+
+void AddSkin(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
+    auto item = ImageFor(ctx, n, "skin");
+    if (!item) return;
+    auto img = std::make_shared<GImage>();
+    img->SetName("skin");
+    img->SetItem(item);
+    img->SetSize(com.size().x > 0 ? com.size() : item->size);
+    if (com.size() == Vec2{}) com.SetSize(item->size);
+    img->SetRelations(kRelationWidth | kRelationHeight);
+    img->SetTouchable(false);
+    com.AddChildAt(img, 0);
+}
+
+// Widget settings that come after the children (titles, values, list items).
+void ApplyWidget(Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
+    const Attr a{ctx, n};
+    bool b;
+    if (a.Bool("opaque", b)) com.SetOpaque(b);
+    if (a.Bool("clip", b)) com.SetClipping(b);
+    if (a.Has("scroll")) {
+        enum class S { None, V, H, Both } s = S::None;
+        a.Enum<S>("scroll", {{"none", S::None}, {"vertical", S::V}, {"horizontal", S::H}, {"both", S::Both}},
+                  s);
+        if (s != S::None) com.EnableScrolling(s == S::V || s == S::Both, s == S::H || s == S::Both);
+    }
+    if (a.Bool("bounce", b) && com.scrollPane()) com.scrollPane()->SetBounce(b);
+
+    if (GButton* btn = com.asButton()) {
+        if (a.Has("title") && !btn->GetChild("title")) {
+            // A button without a title child gets a centred label.
+            auto t = std::make_shared<GTextField>();
+            t->SetName("title");
+            t->SetAutoSize(AutoSizeType::Shrink);
+            t->SetSize(btn->size());
+            t->SetRelations(kRelationWidth | kRelationHeight);
+            TextFormat f = t->textFormat();
+            f.align = AlignH::Center;
+            f.valign = AlignV::Middle;
+            f.color = {255, 255, 255, 255};
+            f.size = 32;
+            f.bold = true;
+            t->SetTextFormat(f);
+            t->SetSingleLine(true);
+            btn->AddChild(t);
+        }
+        if (a.Has("icon") && !btn->GetChild("icon")) {
+            auto l = std::make_shared<GLoader>();
+            l->SetName("icon");
+            l->SetSize(btn->size());
+            l->SetFill(LoaderFill::Scale);
+            l->SetAlign(AlignH::Center, AlignV::Middle);
+            l->SetRelations(kRelationWidth | kRelationHeight);
+            l->SetTouchable(false);
+            btn->AddChild(l);
+        }
+        btn->ConstructFromChildren();
+        if (a.Bool("enabled", b)) {
+            // Again, now that the button knows whether it has a "disabled" page.
+            btn->SetGrayed(false);
+            btn->SetTouchable(true);
+            btn->SetEnabled(b);
+        }
+        if (GTextField* tf = btn->titleObject() ? btn->titleObject()->asTextField() : nullptr)
+            ApplyTextFormat(ctx, n, *tf);
+        ButtonMode mode = btn->mode();
+        if (a.Enum<ButtonMode>(
+                "mode",
+                {{"common", ButtonMode::Common}, {"check", ButtonMode::Check}, {"radio", ButtonMode::Radio}},
+                mode))
+            btn->SetMode(mode);
+        float vol = 1;
+        a.Float("sound-volume", vol);
+        if (a.Has("sound")) btn->SetSound(a.Str("sound"), vol);
+        float k;
+        if (a.Float("down-scale", k)) btn->SetDownScale(k);
+        if (a.Bool("selected", b)) btn->SetSelected(b);
+        if (a.Has("related-controller")) {
+            Controller* c = nullptr;
+            for (auto it = ctx.scopes.rbegin(); it != ctx.scopes.rend() && !c; ++it)
+                if (*it != &com) c = (*it)->GetController(a.Str("related-controller"));
+            if (!c)
+                ctx.Warn(n,
+                         std::string("no controller \"") + a.Str("related-controller") + "\" for the button");
+            else
+                btn->SetRelatedController(c, a.Str("related-page"));
+        }
+    }
+    if (GProgressBar* bar = com.asProgress()) {
+        bar->ConstructFromChildren();
+        float v;
+        if (a.Float("min", v)) bar->SetMin(v);
+        if (a.Float("max", v)) bar->SetMax(v);
+        ProgressTitleType tt = bar->titleType();
+        if (a.Enum<ProgressTitleType>("title-type",
+                                      {{"percent", ProgressTitleType::Percent},
+                                       {"value-max", ProgressTitleType::ValueAndMax},
+                                       {"value", ProgressTitleType::Value},
+                                       {"max", ProgressTitleType::Max}},
+                                      tt))
+            bar->SetTitleType(tt);
+        if (a.Has("bar-mode")) {
+            bool scaled = false;
+            a.Enum<bool>("bar-mode", {{"resize", false}, {"scale", true}}, scaled);
+            bar->SetBarScaled(scaled);
+        }
+        if (a.Bool("reverse", b)) bar->SetReverse(b);
+        if (a.Float("value", v)) bar->SetValue(v);
+    }
+    if (GSlider* s = com.asSlider()) {
+        s->ConstructFromChildren();
+        float v;
+        if (a.Float("min", v)) s->SetMin(v);
+        if (a.Float("max", v)) s->SetMax(v);
+        ProgressTitleType tt = ProgressTitleType::Percent;
+        if (a.Enum<ProgressTitleType>("title-type",
+                                      {{"percent", ProgressTitleType::Percent},
+                                       {"value-max", ProgressTitleType::ValueAndMax},
+                                       {"value", ProgressTitleType::Value},
+                                       {"max", ProgressTitleType::Max}},
+                                      tt))
+            s->SetTitleType(tt);
+        if (a.Bool("whole-numbers", b)) s->SetWholeNumbers(b);
+        if (a.Bool("change-on-click", b)) s->SetChangeOnClick(b);
+        if (a.Float("value", v)) s->SetValue(v);
+    }
+    if (GList* list = com.asList()) {
+        if (a.Has("item")) list->SetDefaultItem(a.Str("item"));
+        ListLayout l = list->layout();
+        if (a.Enum<ListLayout>("layout",
+                               {{"column", ListLayout::SingleColumn},
+                                {"row", ListLayout::SingleRow},
+                                {"flow", ListLayout::FlowHorizontal}},
+                               l))
+            list->SetLayout(l);
+        float g;
+        if (a.Float("line-gap", g)) list->SetLineGap(g);
+        if (a.Float("col-gap", g)) list->SetColumnGap(g);
+        int i;
+        if (a.Int("columns", i)) list->SetColumnCount(i);
+        ListSelectionMode sel = list->selectionMode();
+        if (a.Enum<ListSelectionMode>(
+                "selection", {{"none", ListSelectionMode::None}, {"single", ListSelectionMode::Single}}, sel))
+            list->SetSelectionMode(sel);
+        if (a.Bool("virtual", b) && b) list->SetVirtual();
+        if (a.Int("items", i)) list->SetNumItems(i);
+    }
+    if (a.Has("title")) com.SetText(a.Str("title"));
+    if (a.Has("icon")) com.SetIcon(a.Str("icon"));
+}
+
+std::initializer_list<const Names*> ContainerSets(std::string_view tag) {
+    static const std::initializer_list<const Names*> c = {&kCommon, &kContainer};
+    static const std::initializer_list<const Names*> b = {&kCommon, &kContainer, &kButton};
+    static const std::initializer_list<const Names*> p = {&kCommon, &kContainer, &kProgress};
+    static const std::initializer_list<const Names*> s = {&kCommon, &kContainer, &kSlider};
+    static const std::initializer_list<const Names*> l = {&kCommon, &kList};
+    if (tag == "button") return b;
+    if (tag == "progress") return p;
+    if (tag == "slider") return s;
+    if (tag == "list") return l;
+    return c;
+}
+
+void SetupContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& com, Vec2 offset) {
+    ApplyCommon(ctx, n, com, offset);
+    com.SetOpaque(true);
+    if (!com.asList()) AddSkin(ctx, n, com);
+    ctx.scopes.push_back(&com);
+    // Controllers first, so that the children's gears find them.
+    for (const pugi::xml_node& c : n.children("controller")) BuildController(ctx, c, com);
+    for (const pugi::xml_node& c : n.children()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view tag = c.name();
+        if (tag == "controller" || tag == "transition" || tag == "gear") continue;
+        BuildChild(ctx, c, com, {}, nullptr);
+    }
+    for (const pugi::xml_node& c : n.children("transition")) BuildTransition(ctx, c, com);
+    ApplyWidget(ctx, n, com);
+    ctx.scopes.pop_back();
+}
+
+GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group) {
+    static const Names kGraph = {"shape", "fill", "radius"};
+    static const Names kImage = {"src", "color", "flip"};
+    static const Names kLoader = {"url", "fill", "align", "valign", "shrink-only", "autosize", "color"};
+    const std::string_view tag = n.name();
+    const Attr a{ctx, n};
+    GObjectPtr obj;
+    if (tag == "graph") {
+        CheckAttributes(ctx, n, {&kCommon, &kGraph});
+        auto g = std::make_shared<GGraph>();
+        ApplyCommon(ctx, n, *g, offset);
+        Color fill{255, 255, 255, 255};
+        const bool filled = a.Colour("fill", fill);
+        GraphShape shape = filled ? GraphShape::Rect : GraphShape::Empty;
+        float r = 0;
+        if (a.Float("radius", r) && filled) shape = GraphShape::RoundRect;
+        a.Enum<GraphShape>("shape",
+                           {{"empty", GraphShape::Empty},
+                            {"rect", GraphShape::Rect},
+                            {"roundrect", GraphShape::RoundRect},
+                            {"ellipse", GraphShape::Ellipse}},
+                           shape);
+        g->SetShape(shape);
+        g->SetColor(fill);
+        g->SetCornerRadius(r);
+        obj = g;
+    } else if (tag == "image") {
+        CheckAttributes(ctx, n, {&kCommon, &kImage});
+        auto img = std::make_shared<GImage>();
+        if (auto item = ImageFor(ctx, n, "src")) {
+            img->SetItem(item);
+            img->SetSourceSize(item->size);
+        }
+        ApplyCommon(ctx, n, *img, offset);
+        Color c;
+        if (a.Colour("color", c)) img->SetColor(c);
+        FlipType f = FlipType::None;
+        if (a.Enum<FlipType>("flip",
+                             {{"none", FlipType::None},
+                              {"h", FlipType::Horizontal},
+                              {"v", FlipType::Vertical},
+                              {"both", FlipType::Both}},
+                             f))
+            img->SetFlip(f);
+        obj = img;
+    } else if (tag == "loader") {
+        CheckAttributes(ctx, n, {&kCommon, &kLoader});
+        auto l = std::make_shared<GLoader>();
+        ApplyCommon(ctx, n, *l, offset);
+        LoaderFill fill = LoaderFill::None;
+        a.Enum<LoaderFill>("fill",
+                           {{"none", LoaderFill::None},
+                            {"scale", LoaderFill::Scale},
+                            {"height", LoaderFill::ScaleMatchHeight},
+                            {"width", LoaderFill::ScaleMatchWidth},
+                            {"free", LoaderFill::ScaleFree},
+                            {"noborder", LoaderFill::ScaleNoBorder}},
+                           fill);
+        l->SetFill(fill);
+        AlignH h = AlignH::Left;
+        AlignV v = AlignV::Top;
+        a.Enum<AlignH>("align",
+                       {{"left", AlignH::Left}, {"center", AlignH::Center}, {"right", AlignH::Right}}, h);
+        a.Enum<AlignV>("valign",
+                       {{"top", AlignV::Top}, {"middle", AlignV::Middle}, {"bottom", AlignV::Bottom}}, v);
+        l->SetAlign(h, v);
+        bool b;
+        if (a.Bool("shrink-only", b)) l->SetShrinkOnly(b);
+        if (a.Bool("autosize", b)) l->SetAutoSize(b);
+        Color c;
+        if (a.Colour("color", c)) l->SetColor(c);
+        if (a.Has("url")) l->SetURL(a.Str("url"));
+        obj = l;
+    } else if (tag == "text" || tag == "richtext") {
+        CheckAttributes(ctx, n, {&kCommon, &kTextAttrs});
+        std::shared_ptr<GTextField> t =
+            tag == "text" ? std::make_shared<GTextField>() : std::make_shared<GRichTextField>();
+        ApplyCommon(ctx, n, *t, offset);
+        SetupText(ctx, n, *t);
+        obj = t;
+    } else if (tag == "group") {
+        CheckAttributes(ctx, n, {&kCommon});
+        auto g = std::make_shared<GGroup>();
+        ApplyCommon(ctx, n, *g, offset);
+        parent.AddChild(g);
+        for (const pugi::xml_node& c : n.children()) {
+            if (c.type() != pugi::node_element) continue;
+            if (std::string_view(c.name()) == "gear") continue;
+            BuildChild(ctx, c, parent, g->xy(), g.get());
+        }
+        if (!a.Has("size")) {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool any = false;
+            for (GObject* m : g->members()) {
+                if (!any)
+                    x0 = m->x(), y0 = m->y(), x1 = m->x() + m->width(), y1 = m->y() + m->height(), any = true;
+                x0 = std::min(x0, m->x()), y0 = std::min(y0, m->y());
+                x1 = std::max(x1, m->x() + m->width()), y1 = std::max(y1, m->y() + m->height());
+            }
+            if (any) g->SetSize(x1 - x0, y1 - y0);
+        }
+        for (const pugi::xml_node& gn : n.children("gear")) BindGear(ctx, gn, *g);
+        if (group) g->SetGroup(group);
+        return g;
+    } else if (GObjectPtr made = MakeByTag(tag)) {
+        if (a.Has("src")) {
+            CheckAttributes(ctx, n, ContainerSets(tag));
+            auto item = UIPackage::GetItemByURL(a.Str("src"));
+            if (!item || item->type != PackageItemType::Component) {
+                ctx.Warn(n, std::string("no component ") + a.Str("src") + (item ? " (it is an image)" : ""));
+                return nullptr;
+            }
+            if (ctx.depth + 1 > kMaxDepth) {
+                ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+                return nullptr;
+            }
+            if (item->broken || !item->doc) {
+                ctx.Warn(n, std::string(a.Str("src")) + " did not load");
+                return nullptr;
+            }
+            obj = BuildComponent(*item, ctx.depth + 1);
+            if (!obj) return nullptr;
+            if (tag != "component" && std::string_view(item->doc->document_element().name()) != tag)
+                ctx.Warn(n, std::string(a.Str("src")) + " is a <" + item->doc->document_element().name() +
+                                ">, not a <" + std::string(tag) + ">");
+            ApplyCommon(ctx, n, *obj, offset);
+            if (GComponent* com = obj->asCom()) {
+                ctx.scopes.push_back(&parent);
+                ApplyWidget(ctx, n, *com);
+                ctx.scopes.pop_back();
+            }
+            for (const pugi::xml_node& c : n.children())
+                if (c.type() == pugi::node_element && std::string_view(c.name()) != "gear")
+                    ctx.Warn(c, "<" + std::string(c.name()) + "> inside a component instance is ignored");
+        } else {
+            CheckAttributes(ctx, n, ContainerSets(tag));
+            GComponent& com = *made->asCom();
+            SetupContainer(ctx, n, com, offset);
+            com.SetSourceSize(com.size());
+            obj = made;
+        }
+    } else {
+        ctx.Warn(n, "unknown element <" + std::string(tag) + ">");
+        return nullptr;
+    }
+    parent.AddChild(obj);
+    if (group) obj->SetGroup(group);
+    for (const pugi::xml_node& gn : n.children("gear")) BindGear(ctx, gn, *obj);
+    return obj;
+}
+
+}  // namespace
+
+GObjectPtr BuildComponent(const PackageItem& item, int depth) {
+    const pugi::xml_node root = item.doc->document_element();
+    Ctx ctx{item, depth, {}};
+    const std::string_view tag = root.name();
+    GObjectPtr obj = MakeByTag(tag);
+    if (!obj) {
+        ctx.Error(
+            root,
+            "a component file begins with <component>, <button>, <progress>, <slider> or <list>, not <" +
+                std::string(tag) + ">");
+        return nullptr;
+    }
+    CheckAttributes(ctx, root, ContainerSets(tag));
+    GComponent& com = *obj->asCom();
+    SetupContainer(ctx, root, com, {});
+    // The file's own name is the item's; xy belongs to the instance.
+    com.SetName(item.name);
+    com.SetSourceSize(com.size());
+    return obj;
+}
+
+}  // namespace pebblix::toolkit::detail

@@ -1,0 +1,162 @@
+// Text fields: markup, wrapping, direction, sizing, drawing and links.
+#include "ToolkitTestEnv.h"
+#include "toolkit/GTextField.h"
+
+namespace pebblix::test {
+namespace {
+
+TextFormat Size20() {
+    TextFormat f;
+    f.size = 20;  // 10 px a character with the fake measurer
+    f.lineSpacing = 0;
+    return f;
+}
+
+std::vector<std::string> Lines(const TextLayoutResult& r) {
+    std::vector<std::string> out;
+    for (const TextLine& l : r.lines) {
+        std::string s;
+        for (const TextSegment& seg : l.segments) s += seg.text;
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST(RichText, ParsesColourBoldSizeAndLinks) {
+    TextFormat base;
+    base.color = {1, 2, 3, 255};
+    const auto runs =
+        ParseRichText("A[color=#ff0000]B[b]C[/b][/color]<a href='event:phb'>D</a>[size=40]E[/size]", base);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].text, "A");
+    EXPECT_EQ(runs[0].color, base.color);
+    EXPECT_EQ(runs[1].text, "B");
+    EXPECT_EQ(runs[1].color, (Color{255, 0, 0, 255}));
+    EXPECT_FALSE(runs[1].bold);
+    EXPECT_EQ(runs[2].text, "C");
+    EXPECT_TRUE(runs[2].bold);
+    EXPECT_EQ(runs[2].color, (Color{255, 0, 0, 255}));
+    EXPECT_EQ(runs[3].text, "D");
+    EXPECT_EQ(runs[3].link, "event:phb");
+    EXPECT_EQ(runs[4].size, 40);
+}
+
+TEST(RichText, KeepsWhatIsNotMarkup) {
+    struct Case {
+        const char* in;
+        const char* text;
+    } cases[] = {
+        {"[/color]x", "[/color]x"},                        // closing without opening
+        {"[color=red]x[/color]", "[color=red]x[/color]"},  // not a colour
+        {"a [b]b", "a b"},                                 // unclosed: bold to the end
+        {"1 &lt; 2 [x]", "1 < 2 [x]"},
+        {"[color=#1EFF04][b]<a href='event:xx'>PHB</a>[/b][/color]", "PHB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StripRichText(c.in), c.text) << c.in;
+}
+
+class TextTest : public UiTest {
+  protected:
+    TextLayoutResult Layout(const std::string& s, float width, AlignH align = AlignH::Left) {
+        TextFormat f = Size20();
+        f.align = align;
+        return LayoutText(ParseRichText(s, f), f, width, width, false, 1, &text);
+    }
+};
+
+TEST_F(TextTest, WrapsLatinAtWordsAndCjkBetweenCharacters) {
+    EXPECT_EQ(Lines(Layout("hello world foo", 115)), (std::vector<std::string>{"hello world", "foo"}));
+    EXPECT_EQ(Lines(Layout("a\n\nb", 0)), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(Lines(Layout("supercalifragilistic", 50)),
+              (std::vector<std::string>{"super", "calif", "ragil", "istic"}));
+    EXPECT_EQ(Lines(Layout("你好世界你好", 40)), (std::vector<std::string>{"你好世界", "你好"}));
+    // A closing mark never starts a line: it takes the character before it along.
+    EXPECT_EQ(Lines(Layout("你好世界。好", 40)), (std::vector<std::string>{"你好世", "界。好"}));
+    EXPECT_EQ(Lines(Layout("得分score很高", 60)), (std::vector<std::string>{"得分", "score很", "高"}));
+    // Styled runs wrap as one text.
+    EXPECT_EQ(Lines(Layout("aa [b]bb cc[/b] dd", 55)), (std::vector<std::string>{"aa bb", "cc dd"}));
+}
+
+TEST_F(TextTest, AlignsLinesAndPutsRightToLeftTextOnTheRight) {
+    auto r = Layout("abc", 100, AlignH::Center);
+    EXPECT_EQ(r.lines[0].segments[0].x, 35);
+    r = Layout("abc", 100, AlignH::Right);
+    EXPECT_EQ(r.lines[0].segments[0].x, 70);
+    r = Layout("مرحبا", 100);  // Arabic, left aligned: starts on the right
+    EXPECT_TRUE(r.rtl);
+    EXPECT_EQ(r.lines[0].segments[0].x, 50);
+    r = Layout("مرحبا", 100, AlignH::Center);
+    EXPECT_EQ(r.lines[0].segments[0].x, 25);
+}
+
+TEST_F(TextTest, AutoSizeModes) {
+    auto t = Add<GTextField>(0, 0, 0, 0);
+    t->SetTextFormat(Size20());
+    t->SetText("hello world");
+    EXPECT_EQ(t->size(), (Vec2{110, 25}));  // Both: the field takes the text's size
+
+    t->SetAutoSize(AutoSizeType::Height);
+    t->SetWidth(60);
+    t->SetText("hello world again");
+    EXPECT_EQ(t->height(), 75);  // three lines of 25
+    EXPECT_EQ(t->width(), 60);
+
+    t->SetAutoSize(AutoSizeType::None);
+    t->SetSize(200, 30);
+    t->SetText("no change");
+    EXPECT_EQ(t->size(), (Vec2{200, 30}));
+
+    t->SetAutoSize(AutoSizeType::Shrink);
+    t->SetSingleLine(true);
+    t->SetSize(100, 30);
+    t->SetText("a long label here");  // 170 px at full size
+    EXPECT_LT(t->shrinkScale(), 1);
+    EXPECT_LE(t->textWidth(), 100.5f);
+    t->SetText("short");
+    EXPECT_EQ(t->shrinkScale(), 1);
+}
+
+TEST_F(TextTest, DrawsEachLineOnceAndRedrawsOnlyOnChange) {
+    auto t = Add<GTextField>(10, 20, 0, 0);
+    t->SetTextFormat(Size20());
+    t->SetAutoSize(AutoSizeType::Height);
+    t->SetWidth(55);
+    t->SetText("aa bb cc");
+    root->DrawTree(renderer);
+    ASSERT_EQ(renderer.sprites.size(), 2u);  // "aa bb", "cc"
+    EXPECT_EQ(renderer.sprites[0].sprite.dst, (Rect{10, 20, 50, 25}));
+    EXPECT_EQ(renderer.sprites[1].sprite.dst, (Rect{10, 45, 20, 25}));
+    const size_t rendered = text.rendered.size();
+    root->DrawTree(renderer);
+    EXPECT_EQ(text.rendered.size(), rendered);  // kept
+    t->SetText("dd");
+    root->DrawTree(renderer);
+    EXPECT_EQ(text.rendered.size(), rendered + 1);
+    EXPECT_EQ(renderer.destroyed, 2);  // the old lines' textures went back
+    // A new screen scale draws sharper text: rendered again at the new size.
+    root->SetScreenSize(1280, 2272);
+    root->DrawTree(renderer);
+    EXPECT_EQ(text.rendered.size(), rendered + 2);
+    EXPECT_EQ(renderer.sprites.back().sprite.dst.w, 40);  // 20 design px at scale 2
+}
+
+TEST_F(TextTest, PlainLabelsLetTouchesThrough) {
+    auto t = Add<GTextField>(0, 0, 0, 0);
+    t->SetText("label");
+    EXPECT_EQ(root->HitTestScreen({5, 5}), root.get());
+}
+
+TEST_F(TextTest, ClickingALinkReportsItsEvent) {
+    auto t = Add<GRichTextField>(0, 0, 0, 0);
+    t->SetTextFormat(Size20());
+    t->SetText("Rank 5 [color=#1EFF04][b]<a href='event:xx'>PHB</a>[/b][/color]");
+    std::vector<std::string> links;
+    t->onClickLink.Add([&](EventContext& c) { links.push_back(c.data); });
+    Tap({20, 10});  // on "Rank"
+    EXPECT_TRUE(links.empty());
+    Tap({75, 10});  // on "PHB" (after "Rank 5 ", 70 px)
+    EXPECT_EQ(links, std::vector<std::string>{"xx"});
+}
+
+}  // namespace
+}  // namespace pebblix::test
