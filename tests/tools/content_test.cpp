@@ -2,6 +2,8 @@
 // tools on small inputs of their own.
 #include <gtest/gtest.h>
 
+#include "link/ImgMgr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -399,7 +401,12 @@ TEST(Atlas, EveryTileSetBakesTwentyOneCardsAndAnIconIntoGame) {
         EXPECT_TRUE(names.contains("t_" + id));
         ++sets;
     }
-    EXPECT_GE(sets, 1);
+    // Every set the catalogue can hand to a board has its pictures.
+    for (int id : pebblix::ImgMgr::kSort) {
+        EXPECT_TRUE(fs::exists(kSource / "tiles" / (std::to_string(id) + ".json"))) << "set " << id;
+        EXPECT_TRUE(names.contains(std::to_string(id) + "_20")) << "set " << id;
+    }
+    EXPECT_EQ(sets, static_cast<int>(pebblix::ImgMgr::kSort.size()));
 }
 
 using ArtBaker = ScratchDir;
