@@ -73,7 +73,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
     MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
     MainScript::Steps().openCatalogue = [] { ImgMgr::Open(); };
-    MainScript::Steps().backgroundClip = [this] { return LoadClipByName("背景"); };
+    MainScript::Steps().backgroundClip = [] { return SoundManager::GetClipData("背景"); };
     MainScript::Steps().scaleUi = [] {
         AppParam::ContentScale = ScaleFor(AppParam::ScreenWidth, AppParam::ScreenHeight);
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
@@ -123,21 +123,6 @@ void Game::BuildScene() {
 
     if (!options_.lang.empty()) AppParam::SetLge(options_.lang);
     app_->text().SetLanguageHint(AppParam::Lge());
-}
-
-unsigned Game::LoadClipByName(std::string_view name) {
-    auto* rows = SoundManager::GetDatas();
-    if (!rows) return 0;
-    for (auto& row : *rows) {
-        if (row.Name != name) continue;
-        if (!row.Clip_) {
-            if (auto bytes = app_->resources().LoadBytes("Sound/" + row.URL))
-                row.Clip_ = app_->audio().LoadClip(*bytes, row.Name);
-        }
-        return row.Clip_;
-    }
-    engine::Log::Error("no sound named " + std::string(name) + " in the Sound table");
-    return 0;
 }
 
 engine::Vec2 Game::DesignToScreen(engine::Vec2 p) const {

@@ -43,8 +43,6 @@ class Game {
     engine::Vec2 ScreenToDesign(engine::Vec2 p) const;
 
     static std::vector<std::string> DefaultAssetRoots();
-    // The clip of a row of the "Sound" table, loaded on first use; 0 when it is missing.
-    unsigned LoadClipByName(std::string_view name);
 
   private:
     void LoadConfig();
