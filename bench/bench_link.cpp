@@ -147,6 +147,62 @@ void BM_NewBoard9x13(benchmark::State& state) {
 }
 BENCHMARK(BM_NewBoard9x13)->Unit(benchmark::kMicrosecond);
 
+// One board tick of a level in play on a full 9 × 13 board with 4 live bombs (the per-frame cost of
+// the rules; the clock is held still so the level never ends).
+void BM_BoardTick9x13(benchmark::State& state) {
+    TheEnv();
+    ShapeData shape;
+    shape.Row_ = kW;
+    shape.Col_ = kH;
+    shape.Datas_.assign(kW * kH, 0);
+    shape.Datas_[kW * 6 + 4] = 1;
+    LevelData level;
+    level.Time_ = 200;
+    level.Boom_ = 4;
+    LLLookLogic logic;
+    Vex::Time::TimeMgr::MsTime = 1;
+    logic.Init(level, shape, nullptr, 500, true, false);
+    logic.TouchBox();
+    for (auto _ : state) {
+        logic.Update(0);
+        benchmark::DoNotOptimize(logic.CurTime_);
+    }
+}
+BENCHMARK(BM_BoardTick9x13);
+
+// A whole 9 × 13 level played out: every pair the board's search finds, each match with its slide
+// (level 6 turns through all four directions), its save and the no-move check after it.
+void BM_PlayLevel9x13(benchmark::State& state) {
+    TheEnv();
+    ShapeData shape;
+    shape.Row_ = kW;
+    shape.Col_ = kH;
+    shape.Datas_.assign(kW * kH, 0);
+    shape.Datas_[kW * 6 + 4] = 1;
+    LevelData level;
+    level.Time_ = 600;
+    LLLookLogic logic;
+    int ms = 0;
+    int64_t matches = 0;
+    std::vector<Point> path;
+    for (auto _ : state) {
+        Vex::Time::TimeMgr::MsTime = ++ms;
+        logic.Init(level, shape, nullptr, 6, true, false);
+        while (logic.DrawLine(path)) {
+            LLLBox *a = nullptr, *b = nullptr;
+            for (LLLBox* t : logic.Box_) {
+                if (t->X == path.front().X && t->Y == path.front().Y) a = t;
+                if (t->X == path.back().X && t->Y == path.back().Y) b = t;
+            }
+            matches += logic.SelectPair(a, b);
+            logic.Update(704);
+        }
+    }
+    state.SetItemsProcessed(matches);
+    state.SetLabel("items = matches");
+}
+BENCHMARK(BM_PlayLevel9x13)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pebblix
 
