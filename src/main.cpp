@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         "size", "window or surface size WxH", cxxopts::value<std::string>())(
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
+        "level", "developer option: start link level N at once", cxxopts::value<int>())(
         "h,help", "show this help");
     cxxopts::ParseResult args;
     try {
@@ -40,6 +41,14 @@ int main(int argc, char** argv) {
     if (args.count("lang")) go.lang = args["lang"].as<std::string>();
     if (args.count("assets")) go.assetRoots = args["assets"].as<std::vector<std::string>>();
     if (args.count("set")) go.settings = args["set"].as<std::vector<std::string>>();
+    if (args.count("level")) {
+        const int level = args["level"].as<int>();
+        if (level < 1) {
+            std::cerr << "--level wants a level number from 1, got " << level << "\n";
+            return 2;
+        }
+        go.settings.push_back("dev.level=" + std::to_string(level));
+    }
     if (args.count("size")) {
         const auto s = args["size"].as<std::string>();
         if (std::sscanf(s.c_str(), "%dx%d", &go.width, &go.height) != 2 || go.width <= 0 || go.height <= 0) {

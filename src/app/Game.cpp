@@ -19,12 +19,22 @@
 #include "data/TableBase.h"
 #include "data/TaskManager.h"
 #include "engine/log.h"
+#include "link/Finger.h"
 #include "link/ImgMgr.h"
+#include "link/LLLookViewHost.h"
 #include "link/LevelMgr.h"
 #include "link/ShapeMgr.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
 #include "sdk/DesktopNative.h"
+#include "toolkit/GRoot.h"
+#include "toolkit/GTween.h"
+#include "toolkit/UIConfig.h"
+#include "toolkit/UIPackage.h"
+#include "ui/EffectLayer.h"
+#include "ui/StarCollent.h"
+#include "ui/UIRoot.h"
+#include "ui/UIUtils.h"
 
 namespace pebblix {
 
@@ -61,6 +71,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     }
     app_ = std::make_unique<engine::App>(ao);
     LoadConfig();
+    // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
+    uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
+    toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
+        SoundManager::PlayClip(sound, 1, volume);
+    };
 
     sdk::DesktopNativeConfig nc;
     nc.notchHeight = config_.GetInt("native.notchHeight", 0);
@@ -74,15 +89,32 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
     MainScript::Steps().openCatalogue = [] { ImgMgr::Open(); };
     MainScript::Steps().backgroundClip = [] { return SoundManager::GetClipData("背景"); };
-    MainScript::Steps().scaleUi = [] {
-        AppParam::ContentScale = ScaleFor(AppParam::ScreenWidth, AppParam::ScreenHeight);
+    MainScript::Steps().scaleUi = [this] {
+        // The toolkit's scale is the one drawing uses, so offxy and the windows agree with it.
+        uiRoot_->SetContentScaleFactor(static_cast<int>(kDesignW), static_cast<int>(kDesignH),
+                                       toolkit::ScreenMatchMode::MatchWidthOrHeight);
+        AppParam::ContentScale = uiRoot_->contentScaleFactor();
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
     };
+    MainScript::Steps().showSplash = [] { UIUtils::ShowSplash(); };
+    // Until a main window takes this hook, the splash leads straight into the link game; the developer
+    // option "dev.level" (--level N) starts that level at once.
+    if (!MainScript::Steps().showMainWindow)
+        MainScript::Steps().showMainWindow = [this] {
+            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(std::max(config_.GetInt("dev.level", 0), 0));
+        };
+    UIRoot::StopFinger = [] { Finger::Stop(); };
     BuildScene();
 }
 
 Game::~Game() {
+    // The scene's windows go before the UI tree, and the tree while its renderer is still there.
+    app_->scene().Clear();
+    uiRoot_.reset();
     app_.reset();
+    toolkit::GTween::KillAll();
+    toolkit::UIPackage::RemoveAllPackages();
+    toolkit::UIConfig::playSound = nullptr;
     // Tables hold clips and texts of this run; the next run loads its own.
     SoundManager::instance().Unload();
     LanguageManager::instance().Unload();
@@ -90,6 +122,7 @@ Game::~Game() {
     BlocksDataManager::instance().Unload();
     ImgMgr::ResetCatalogue();
     MainScript::Steps() = {};
+    UIRoot::StopFinger = nullptr;
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
     AppParam::ResetForNewRun();
@@ -118,6 +151,12 @@ void Game::BuildScene() {
     main.AddComponent<LevelMgr>();
     main.AddComponent<ShapeMgr>();
     if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();
+    // The one particle system: advanced in the particle phase, drawn after the UI tree; its images
+    // are UI package items ("ui://UtilsPkg/spark").
+    auto& effects = main.AddComponent<EffectLayer>();
+    effects.particles().SetTextureResolver(&EffectLayer::ResolveUiImage);
+    main.AddComponent<StarCollent>();
+    main.AddComponent<LLLookViewHost>();
     for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
         TableAsset::AddTo(app_->scene(), table);
 

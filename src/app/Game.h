@@ -12,6 +12,9 @@ namespace pebblix {
 namespace sdk {
 class DesktopNative;
 }
+namespace toolkit {
+class GRoot;
+}
 
 struct GameOptions {
     bool headless = false;
@@ -36,6 +39,7 @@ class Game {
     engine::App& app() { return *app_; }
     const Config& config() const { return config_; }
     sdk::DesktopNative* native() { return native_; }
+    toolkit::GRoot* uiRoot() { return uiRoot_.get(); }
     const GameOptions& options() const { return options_; }
 
     // Design coordinates (640 x 1136 layout) to screen pixels and back.
@@ -51,6 +55,7 @@ class Game {
     GameOptions options_;
     Config config_;
     std::unique_ptr<engine::App> app_;
+    std::shared_ptr<toolkit::GRoot> uiRoot_;
     sdk::DesktopNative* native_ = nullptr;
 };
 

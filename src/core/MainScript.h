@@ -38,6 +38,7 @@ class MainScript : public engine::Component {
         std::function<void()> openCatalogue;       // ImgMgr.Open
         std::function<void()> scaleUi;             // content scale 640 x 1136, sets AppParam::ContentScale
         std::function<void()> showSplash;          // splash, its "show" transition, then the main window
+        std::function<void()> showMainWindow;      // MainWnd: built if needed, then shown
         std::function<unsigned()> backgroundClip;  // the clip of the music, 0 when none
     };
     static InitSteps& Steps();

@@ -1,14 +1,79 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "core/IMgr.h"
 #include "core/MessagerBase.h"
+#include "ui/IUI.h"
 
 namespace pebblix {
 
-// The window root: stacking, window ticks, banner placement and idle reports arrive with the window layer.
+namespace toolkit {
+class GComponent;
+}
+
+// The window root: the stack of windows (bottom first) under one container of the toolkit's root;
+// ticks the manager-owned windows, tells the ad controller every 100 ms which banners the top window
+// wants and reports long idle periods.
 class UIRoot : public MessagerBase, public IMgr, public ITime {
   public:
-    void InitMgr() override {}
-    void OnUpdate(int /*tick*/) override {}
+    static inline UIRoot* inst = nullptr;
+
+    static constexpr int kAdsReportMs = 100;    // banner report when more than this has passed
+    static constexpr int kIdleMs = 30001;       // first idle report
+    static constexpr int kIdleRepeatMs = 2200;  // then again after this much more
+
+    // Stops the tutorial's pointing finger after an idle report; set by the tutorial.
+    static inline std::function<void()> StopFinger;
+
+    UIRoot();
+    ~UIRoot() override;
+
+    void InitMgr() override;
+    void OnUpdate(int tick) override;
+
+    // Puts the window's component into the root and the window on top of the stack.
+    void AddChild(IUI* ui);
+    // Disposes the window's component and takes the window out of the stack.
+    void RemoveChild(IUI* ui);
+    // Shows the window's component above its siblings and moves the window to the top of the stack.
+    void SwitchTop(IUI* ui);
+    // The window that decides the banners: from the top down the first with a preference, else the
+    // bottom window; null when the stack is empty.
+    IUI* GetLasAds() const;
+    IMsgRst* OnChangeLge(IMsg* msg);
+    IMsgRst* RefashCoin(IMsg* msg);
+    // Any touch on the root.
+    void OnNoUse();
+
+    // Takes a window object that goes away out of the stack, leaving its component alone.
+    void Forget(IUI* ui);
+    bool Contains(const IUI* ui) const;
+    // Keeps a closed window object alive until the next tick, so it can finish the call that closed
+    // it.
+    void Retire(std::shared_ptr<void> object);
+
+    // `_UIRoot`: the parent of every window.
+    toolkit::GComponent* Root() const { return UIRoot_.get(); }
+    const std::vector<IUI*>& Data() const { return Data_; }
+    int Time() const { return Time_; }
+    int NoUseTouchTime() const { return NoUseTouchTime_; }
+    bool NoUseEvent() const { return NoUseEvent_; }
+
+    // Banner wish of a window; windows without one leave it to the window below.
+    static uint8_t BannerOf(const IUI* ui);
+
+    // Each singleton window kind registers how to drop its instance; the end of a run drops them all.
+    static void RegisterSingleton(void (*reset)());
+
+  private:
+    std::shared_ptr<toolkit::GComponent> UIRoot_;
+    std::vector<IUI*> Data_;
+    int Time_ = 0;
+    int NoUseTouchTime_ = 0;
+    bool NoUseEvent_ = false;
+    std::vector<std::shared_ptr<void>> retired_;
 };
 
 }  // namespace pebblix

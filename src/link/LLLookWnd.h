@@ -1,0 +1,218 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/types.h"
+#include "link/LLLookCtrl.h"
+#include "toolkit/GObject.h"
+#include "ui/UIBase.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+
+namespace toolkit {
+class GButton;
+class GProgressBar;
+class Controller;
+class Transition;
+}  // namespace toolkit
+
+class Star;
+
+// The screen of a link level ("GameWnd" of "Game"): the tiles as buttons, the player's taps, the
+// link lines and the stars flying into the star bar, the clock, the props, the board's entrance,
+// the level-up sequence and the first run's tutorial. It only shows: the rules are the board logic's.
+// It is hidden between levels, never closed, because the controller keeps it.
+class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
+  public:
+    static constexpr int DiffPx_ = 5;    // gap between tiles
+    static constexpr int DiffBPx_ = 10;  // first tile's offset from the board's corner
+    static constexpr float kShiftDelay = 0.5f;
+    static constexpr float kShiftTime = 0.18f;
+    static constexpr float kStarDelay = 0.7f;
+    // The tile size of a board model ("<width>-<height>"); 60 for an unknown one.
+    static int SizeFor(std::string_view model);
+
+    LLLookWnd() : UIBase("GameWnd") {}
+    ~LLLookWnd() override;
+
+    bool IsBatching() const override { return false; }
+    void Show() override;
+    void Hide() override;
+
+    // ---- ILLLookView ----
+    void RestartDraw(const std::vector<LLLBox*>& box, LLLookLogic& logic, int maxWidth, int maxHeight,
+                     bool refash) override;
+    void MoveXY(const std::vector<LLLBox*>& box, bool b) override;
+    void BeginGame() override;
+    bool UpdateBar(int curTime, int allTime) override;
+    void YinDaoUpdate(int tick) override;
+    void PlayStar() override;
+    void OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
+    void OnLinkRefused(LLLBox* a, LLLBox* b, const std::vector<Point>& route) override;
+    void Bom(const std::vector<LLLBox*>& removeBox) override;
+    void OnCuizi(const std::vector<LLLBox*>& removeBox, Point from, int hop) override;
+    void ShowTip(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
+    void ResetLineTip() override;
+    void OnIdle(bool autoTip) override;
+    void ClearSelect() override;
+    void UpdateBom(const LLLBox& tile, int djs, int maxTime, int bomTime) override;
+    void SetDestroyBomSinge(const LLLBox& tile) override;
+    void SetDestroyBom() override;
+    void OnPropUsed(LLKProp prop, bool shown) override;
+    void OnPropRefused(LLKProp prop) override;
+    void CanTouch(bool isCan) override;
+    void ShowLevelUp(int time) override;
+
+    // ---- the window's own operations ----
+    void DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, int w, int h);
+    // A tap on a tile button.
+    void SelectBox(toolkit::GButton* click);
+    // A tap on the board between tiles, at `screen` (pixels): the nearest unselected tile.
+    void MinDisFind(engine::Vec2 screen);
+    // Draws `points` as a path; returns the stars placed (0 with `_OnlyLine`).
+    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine = false, int isGuide = 0,
+             bool isYes = true, float sp = 0.5f);
+    void EffectLine(int _StarsNum, int henNum, int shuNum);
+    void AddStarBar(int _num);
+    // Parks the first h horizontal and s vertical pieces (-1: all).
+    void ResetLineNow(int henNum = -1, int shuNum = -1);
+    void SetDjsTime(int _CurTime, bool IsCoinTopLayer = false);
+    // The timer's centre in UI root coordinates.
+    engine::Vec2 DjsPos() const;
+    toolkit::GButton* FindBox(int x, int y) const;
+    toolkit::GButton* FindBox(const LLLBox* box) const;
+    LLLBox* GetBox(const toolkit::GObject* button) const;
+    void OnPause();
+    // Ends the tutorial board: lines, marks and the linked pair go, then the next board.
+    void YinDaoDispose(bool next);
+
+    // The centre of cell (x, y) in "boxs" coordinates, with the ring's quarter-tile pull.
+    engine::Vec2 PointPos(int x, int y) const;
+    // Top-left corner of the tile at (x, y) in "boxs" coordinates.
+    engine::Vec2 CellPos(int x, int y) const;
+
+    // Test and tool access.
+    const std::vector<toolkit::GButton*>& BoxComs() const { return BoxComs_; }
+    toolkit::GButton* A() const { return A_; }
+    toolkit::GButton* B() const { return B_; }
+    int SingleSize() const { return SingleSize_; }
+    // Line pieces on show (not parked), horizontal and vertical.
+    std::vector<toolkit::GObject*> ShownLines() const;
+    int LineModel(const toolkit::GObject* piece) const;
+    size_t FlyingStars() const { return StarsComs_.size(); }
+    size_t GuideMarks() const { return YinYesNo_.size(); }
+    toolkit::GComponent* Boxs() const { return Boxs_; }
+    toolkit::GComponent* Lines() const { return Lines_; }
+    toolkit::GComponent* Stars() const { return Stars_; }
+    toolkit::GProgressBar* StarBar() const { return StarBar_; }
+    LLLookLogic* Logic() const { return Logic_; }
+    engine::Vec2 StarPos() const { return StarPos_; }
+
+    // The pause and help windows, when they exist (set by their owners).
+    static inline std::function<void()> OpenPause;
+    static inline std::function<void()> OpenHelp;
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    struct Piece {
+        toolkit::GObjectPtr obj;
+        bool shu = false;
+        int model = 1;
+        engine::Vec2 from, to;  // "boxs" coordinates of its ends
+    };
+
+    toolkit::GButton* TakeBoxButton();
+    void LastReset(toolkit::GButton* button);
+    // Takes the button off the board and gives its tile back; with `isEffect` it shrinks away.
+    bool ResetBox(toolkit::GButton* button, bool isEffect = true, bool isRefash = false);
+    bool ResetAB(toolkit::GButton* a, toolkit::GButton* b);
+    void Deselect(toolkit::GButton* b);
+    void Select(toolkit::GButton* b);
+    void PlaceButton(toolkit::GButton* button, const LLLBox& tile);
+    void Entrance();
+    void InitStarPos();
+    void SetPropLabels();
+    void SetPropLabel(LLKProp prop);
+    void Shake();
+    void SetTitleText();
+
+    Piece* NewPiece(bool shu, int model);
+    void LayPiece(Piece& p);
+    void ParkPiece(Piece& p);
+    void AddGuideMark(toolkit::GObjectPtr mark);
+    void PlaceMark(bool isYes, engine::Vec2 a, engine::Vec2 b);
+    void ClearGuideMarks();
+    void GuideSelect(toolkit::GButton* a, toolkit::GButton* b);
+    engine::Vec2 ButtonCenter(const toolkit::GObject* b, const toolkit::GObject* space) const;
+    bool IsGuideBoard() const;
+
+    LLLookLogic* Logic_ = nullptr;
+    toolkit::GComponent* Root_ = nullptr;
+    toolkit::GComponent* Stars_ = nullptr;
+    toolkit::GComponent* Lines_ = nullptr;
+    toolkit::GComponent* Boxs_ = nullptr;
+    toolkit::GObject* Rootbg_ = nullptr;
+    toolkit::Controller* Model_ = nullptr;
+    toolkit::Controller* yindao_ = nullptr;
+
+    std::vector<toolkit::GButton*> BoxComs_;
+    std::vector<toolkit::GObjectPtr> allBoxes_;  // every tile button made, parked ones included
+    std::vector<toolkit::GButton*> LastComs_;
+    toolkit::GButton* A_ = nullptr;
+    toolkit::GButton* B_ = nullptr;
+    toolkit::GButton* TipA_ = nullptr;
+    toolkit::GButton* TipB_ = nullptr;
+    int SingleSize_ = 60;
+    int HelfSingleSize_ = 30;
+    int Width_ = 0, Height_ = 0;
+
+    std::vector<std::unique_ptr<Piece>> pieces_;  // all made; `shown_` lists those on show in order
+    std::vector<Piece*> LineHengComs_, LineShuComs_;
+    std::vector<Piece*> LastHengLine_, LastShuLine_;
+    std::vector<engine::Vec2> SavePoint_;
+
+    std::vector<Star*> StarsComs_;
+    toolkit::GProgressBar* StarBar_ = nullptr;
+    toolkit::GObject* Start_[3] = {};
+    toolkit::Controller* StartCtl_[3] = {};
+    toolkit::GObject* StarIcon_ = nullptr;
+    engine::Vec2 StarPos_;
+    std::vector<toolkit::GObjectPtr> LevelStar_;  // parked "level_star1" images
+
+    toolkit::GObject* Title_ = nullptr;
+    toolkit::GComponent* Djs_ = nullptr;
+    toolkit::GObject* DjsBg_ = nullptr;
+    toolkit::GObject* Light_ = nullptr;
+    toolkit::GObject* tipLab_ = nullptr;
+    int Mins_ = -1, Seconds_ = -1;
+    toolkit::Transition* LevelUp_ = nullptr;
+    toolkit::Transition* DJSEff_ = nullptr;
+    toolkit::Transition* TipbtnShow_ = nullptr;
+
+    toolkit::GButton* PassBtn_ = nullptr;
+    toolkit::GButton* RefashBtn_ = nullptr;
+    toolkit::GButton* BomBtn_ = nullptr;
+    toolkit::GButton* TipBtn_ = nullptr;
+    toolkit::GButton* Pause_ = nullptr;
+    toolkit::GObject* TipDesc_ = nullptr;
+    toolkit::GButton* YinDaoOverBtn_ = nullptr;
+    toolkit::GButton* SKIPBtn_ = nullptr;
+    std::vector<toolkit::GObjectPtr> YinYesNo_;  // tutorial marks and turn circles on show
+    std::vector<toolkit::GObject*> quans_;       // the circles among them, in order
+    float yindaotime = 1.5f;
+    int guideStep_ = 0;  // the tutorial board on show (1 to 3), 0 outside the tutorial
+    toolkit::GButton* guideA_ = nullptr;  // the linked tutorial pair, kept until the board ends
+    toolkit::GButton* guideB_ = nullptr;
+
+    unsigned drawGen_ = 0;  // one per board drawn: late animations of an earlier board do nothing
+    int shakeKey_ = 0;      // the shake tween's key
+    UIUtils::TouchLock touchLock_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
+};
+
+}  // namespace pebblix

@@ -1,0 +1,207 @@
+#include "ui/UIBase.h"
+
+#include "core/AppParam.h"
+#include "core/MainScript.h"
+#include "data/MyData.h"
+#include "data/SoundManager.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "link/ImgMgr.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GTween.h"
+#include "toolkit/Transition.h"
+#include "toolkit/UIPackage.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+
+using toolkit::GComponent;
+using toolkit::GObject;
+using toolkit::Transition;
+
+namespace {
+constexpr const char* kButtonSound = "通用按钮";
+constexpr const char* kOpenSound = "界面弹出";
+
+int RandomBelow(int n) {
+    if (n <= 1) return 0;
+    return engine::App::HasCurrent() ? engine::App::Current().random().Range(0, n) : 0;
+}
+}  // namespace
+
+UIBaseWindow::UIBaseWindow(std::string wndName) : WndName_(std::move(wndName)) {}
+
+UIBaseWindow::~UIBaseWindow() {
+    if (WndCom && !WndCom->isDisposed()) WndCom->Dispose();
+    if (UIRoot::inst) UIRoot::inst->Forget(this);
+}
+
+bool UIBaseWindow::Construct() {
+    bgComIndex = -1;
+    const std::string pkg = PkgName();
+    if (!toolkit::UIPackage::IsLoaded(pkg)) toolkit::UIPackage::AddPackage("UI/" + pkg);
+    WndCom = std::dynamic_pointer_cast<GComponent>(toolkit::UIPackage::CreateObject(pkg, WndName_));
+    if (!WndCom) {
+        engine::Log::Error("window " + pkg + "/" + WndName_ + " cannot be built");
+        return false;
+    }
+    if (UIRoot::inst) UIRoot::inst->AddChild(this);
+    WndCom->SetBatching(IsBatching());
+    UIUtils::PlaceFullScreen(WndCom.get());
+    InitLanguage();
+    ShowOk();
+    PreMove();
+
+    GObject* dipanel = WndCom->GetChild("dipanel");
+    close_btn = dipanel && dipanel->asCom() ? dipanel->asCom()->GetChild("close_btn") : nullptr;
+    if (!close_btn) close_btn = WndCom->GetChild("close_btn");
+    if (close_btn)
+        close_btn->onClick.Add([this] {
+            SoundManager::PlayClip(kButtonSound);
+            // Keyed to the component, so a window gone meanwhile is not closed again.
+            toolkit::GTween::DelayedCall(kCloseBtnDelay).SetTarget(WndCom.get()).OnComplete([this] {
+                close(nullptr);
+            });
+        });
+
+    close_panel = WndCom->GetChild("close_panel");
+    if (close_panel) {
+        ClosePanel();
+        InitEffect();
+    }
+    if (close_btn) ShowEffect();
+    return true;
+}
+
+void UIBaseWindow::ClosePanel() {
+    if (close_panel) close_panel->onClick.Add([this](toolkit::EventContext& e) { close(&e); });
+}
+
+void UIBaseWindow::InitEffect() {
+    if (!WndCom) return;
+    show_act = {WndCom->GetTransition("up_in"), WndCom->GetTransition("left_in")};
+    close_act = {WndCom->GetTransition("down_out"), WndCom->GetTransition("right_out")};
+    ran = RandomBelow(2);
+    hasEffect_ = true;
+}
+
+void UIBaseWindow::ShowEffect() {
+    if (!hasEffect_ || !WndCom || WndCom->isDisposed()) return;
+    // Chosen among the open transitions that exist, so a window with only one always moves.
+    int present[2];
+    int count = 0;
+    for (int i = 0; i < 2; ++i)
+        if (show_act[i]) present[count++] = i;
+    if (count == 0) return;
+    ran = present[RandomBelow(count)];
+    show_act[ran]->Play();
+    ShowSound();
+}
+
+void UIBaseWindow::ShowSound() {
+    SoundManager::PlayClip(kOpenSound);
+}
+
+void UIBaseWindow::InitLanguage() {
+    if (!WndCom) return;
+    toolkit::Controller* c = WndCom->GetController("language");
+    if (!c) return;
+    const std::string code = AppParam::Lge();
+    if (c->HasPage(code))
+        c->SetSelectedPage(code);
+    else if (c->HasPage("English"))
+        c->SetSelectedPage("English");
+}
+
+void UIBaseWindow::InitCoin() {
+    if (!WndCom) return;
+    CoinBtn_ = WndCom->GetChild("CoinBtn");
+    if (!CoinBtn_) return;
+    CoinBtn_->onClick.Add([] {
+        UIUtils::ShowShop();
+        SoundManager::PlayClip(kButtonSound);
+    });
+    UpdateCoin(MyData::CoinNum());
+}
+
+void UIBaseWindow::UpdateCoin(int num) {
+    if (CoinBtn_) CoinBtn_->SetText(std::to_string(num));
+}
+
+void UIBaseWindow::SetGlobalData(int coin_num, int /*star_num*/) {
+    UpdateCoin(coin_num);
+}
+
+void UIBaseWindow::SetIcon() {
+    if (!Icon_ && WndCom) Icon_ = WndCom->GetChild("icon");
+    const int s = ImgMgr::SelectBg_;
+    if (s < 0 || s >= ImgMgr::kBgCount) return;
+    if (bgComIndex == s) return;
+    const int n = ImgMgr::BgIndex_[s];
+    toolkit::UIPackage::AddPackage("UI/bgcom_" + std::to_string(n));
+    if (bgComIndex >= 0 && bgComIndex < ImgMgr::kBgCount) {
+        const std::string old = "bgcom_" + std::to_string(ImgMgr::BgIndex_[bgComIndex]);
+        if (ImgMgr::BgIndex_[bgComIndex] != n && toolkit::UIPackage::IsLoaded(old))
+            toolkit::UIPackage::RemovePackage("UI/" + old);
+    }
+    bgComIndex = s;
+    bgComName = "bgcom_" + std::to_string(n);
+    if (Icon_) Icon_->SetIcon("ui://" + bgComName + "/" + bgComName);
+}
+
+void UIBaseWindow::close(toolkit::EventContext* /*ev*/) {
+    Transition* t = hasEffect_ && ran >= 0 && ran < 2 ? close_act[ran] : nullptr;
+    if (t && WndCom && !WndCom->isDisposed()) {
+        if (t->playing()) return;
+        // An opening still running would fight the close over the same properties.
+        for (Transition* s : show_act)
+            if (s && s->playing()) s->Stop(false, false);
+        auto lock = UIUtils::LockTouch();
+        t->Play([this, lock]() mutable {
+            lock.reset();
+            FinishClose();
+        });
+        return;
+    }
+    FinishClose();
+}
+
+void UIBaseWindow::FinishClose() {
+    if (WndCom && !WndCom->isDisposed()) {
+        if (UIRoot::inst)
+            UIRoot::inst->RemoveChild(this);
+        else
+            WndCom->Dispose();
+    }
+    WndCom.reset();
+    close_panel = close_btn = Icon_ = CoinBtn_ = nullptr;
+    show_act = close_act = {};
+    DropInstance();
+}
+
+void UIBaseWindow::Close() {
+    SoundManager::PlayClip(kButtonSound);
+    close(nullptr);
+}
+
+void UIBaseWindow::Hide() {
+    if (WndCom) WndCom->SetVisible(false);
+}
+
+void UIBaseWindow::Show() {
+    InitLanguage();
+    if (WndCom && !WndCom->visible()) ShowEffect();
+    if (UIRoot::inst) UIRoot::inst->SwitchTop(this);
+}
+
+bool UIBaseWindow::Visible() const {
+    return WndCom && !WndCom->isDisposed() && WndCom->visible();
+}
+
+void UIBaseWindow::BindTimedSlot(const char* slot, std::function<bool()> exist,
+                                 std::function<void(int, float)> update) {
+    MainScript::SetTimedWindow(slot, std::move(exist), std::move(update));
+}
+
+}  // namespace pebblix
