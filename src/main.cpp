@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
         "size", "window or surface size WxH", cxxopts::value<std::string>())(
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
-        "level", "developer option: start link level N at once", cxxopts::value<int>())(
-        "h,help", "show this help");
+        "level", "developer option: start link level N at once", cxxopts::value<int>())("h,help",
+                                                                                        "show this help");
     cxxopts::ParseResult args;
     try {
         args = opts.parse(argc, argv);

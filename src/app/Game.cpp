@@ -101,7 +101,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // option "dev.level" (--level N) starts that level at once.
     if (!MainScript::Steps().showMainWindow)
         MainScript::Steps().showMainWindow = [this] {
-            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(std::max(config_.GetInt("dev.level", 0), 0));
+            if (LLLookViewHost::inst)
+                LLLookViewHost::inst->Start(std::max(config_.GetInt("dev.level", 0), 0));
         };
     UIRoot::StopFinger = [] { Finger::Stop(); };
     BuildScene();

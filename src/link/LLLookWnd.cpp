@@ -48,9 +48,9 @@ constexpr float kLevelStarHalf = 24;
 
 const std::unordered_map<std::string_view, int>& SizeDic() {
     static const std::unordered_map<std::string_view, int> dic = {
-        {"5-5", 92},  {"5-6", 92},  {"5-8", 90},  {"5-10", 75}, {"6-8", 75},  {"6-9", 75},  {"7-10", 75},
-        {"6-10", 75}, {"6-11", 62}, {"6-12", 62}, {"7-7", 75},  {"7-8", 80},  {"7-9", 75},  {"9-12", 60},
-        {"7-11", 65}, {"7-12", 60}, {"8-9", 65},  {"8-11", 64}, {"8-12", 62}, {"9-9", 62},  {"9-13", 60},
+        {"5-5", 92},  {"5-6", 92},  {"5-8", 90},  {"5-10", 75}, {"6-8", 75},  {"6-9", 75}, {"7-10", 75},
+        {"6-10", 75}, {"6-11", 62}, {"6-12", 62}, {"7-7", 75},  {"7-8", 80},  {"7-9", 75}, {"9-12", 60},
+        {"7-11", 65}, {"7-12", 60}, {"8-9", 65},  {"8-11", 64}, {"8-12", 62}, {"9-9", 62}, {"9-13", 60},
     };
     return dic;
 }
@@ -68,7 +68,8 @@ toolkit::Controller* Ctl(GObject* o, std::string_view name) {
 }
 
 void SetPage(GObject* o, std::string_view name, int index) {
-    if (toolkit::Controller* c = Ctl(o, name); c && index >= 0 && index < c->pageCount() && c->selectedIndex() != index)
+    if (toolkit::Controller* c = Ctl(o, name);
+        c && index >= 0 && index < c->pageCount() && c->selectedIndex() != index)
         c->SetSelectedIndex(index);
 }
 
@@ -122,7 +123,8 @@ void LLLookWnd::OnCreate() {
         if (GObject* o = Root_->GetChild("lines")) Lines_ = o->asCom();
         if (GObject* o = Root_->GetChild("boxs")) Boxs_ = o->asCom();
     }
-    if (!Root_ || !Rootbg_ || !Stars_ || !Lines_ || !Boxs_) engine::Log::Error("GameWnd: the board parts are missing");
+    if (!Root_ || !Rootbg_ || !Stars_ || !Lines_ || !Boxs_)
+        engine::Log::Error("GameWnd: the board parts are missing");
     Model_ = w->GetController("Model");
     yindao_ = w->GetController("yindao");
     if (GObject* o = com("starbar")) StarBar_ = o->asProgress();
@@ -328,7 +330,8 @@ void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, i
         PlaceButton(b, *tile);
         b->SetIcon("");
         if (GObject* face = Face(b); face && face->asCom())
-            if (GObject* icon = face->asCom()->GetChild("icon")) icon->SetIcon("ui://Game/" + tile->ImgName());
+            if (GObject* icon = face->asCom()->GetChild("icon"))
+                icon->SetIcon("ui://Game/" + tile->ImgName());
         Boxs_->AddChild(b);  // drawing order = list order
         BoxComs_.push_back(b);
     }
@@ -408,7 +411,8 @@ void LLLookWnd::InitStarPos() {
         const float f = Logic_ ? static_cast<float>(Logic_->StarScore_[k]) / top : (k + 1) / 3.0f;
         Start_[k]->SetXY(w * std::clamp(f, 0.0f, 1.0f) - Start_[k]->width() * 0.5f, Start_[k]->y());
     }
-    if (StarIcon_) StarPos_ = StarIcon_->TransformPoint({StarIcon_->width() * 0.5f, StarIcon_->height() * 0.5f}, Stars_);
+    if (StarIcon_)
+        StarPos_ = StarIcon_->TransformPoint({StarIcon_->width() * 0.5f, StarIcon_->height() * 0.5f}, Stars_);
 }
 
 bool LLLookWnd::IsGuideBoard() const {
@@ -588,7 +592,8 @@ int LLLookWnd::Link(const std::vector<Point>& points, int& henNum, int& shuNum, 
                 Stars_->AddChild(q);
                 quans_.push_back(q.get());
                 YinYesNo_.push_back(q);
-                if (quans_.size() >= 2) PlaceMark(isYes, quans_[quans_.size() - 2]->xy(), quans_.back()->xy());
+                if (quans_.size() >= 2)
+                    PlaceMark(isYes, quans_[quans_.size() - 2]->xy(), quans_.back()->xy());
             })
             .OnUpdate([this, piece, pa, pb](toolkit::GTweener& t) {
                 const float f = t.value().x;
@@ -687,40 +692,43 @@ void LLLookWnd::EffectLine(int _StarsNum, int henNum, int shuNum) {
     const int base = (Logic_ ? Logic_->StarNum() : 0) - static_cast<int>(n);
     const unsigned gen = drawGen_;
     std::weak_ptr<int> alive = alive_;
-    GTween::DelayedCall(kStarDelay).SetTarget(WndCom.get()).OnComplete([this, stars, lines, base, gen, alive] {
-        if (alive.expired()) return;
-        const float span = std::max((toolkit::GRoot::inst() ? toolkit::GRoot::inst()->width() : 640.0f) - 150, 1.0f);
-        auto score = std::make_shared<int>(base);
-        for (Star* s : stars) {
-            auto it = std::find(StarsComs_.begin(), StarsComs_.end(), s);
-            if (it == StarsComs_.end()) continue;  // already gone (a redraw)
-            StarsComs_.erase(it);
-            GObject* c = s->Com_.get();
-            if (!c) {
-                PoolsMgr::Reset(s);
-                continue;
+    GTween::DelayedCall(kStarDelay)
+        .SetTarget(WndCom.get())
+        .OnComplete([this, stars, lines, base, gen, alive] {
+            if (alive.expired()) return;
+            const float span =
+                std::max((toolkit::GRoot::inst() ? toolkit::GRoot::inst()->width() : 640.0f) - 150, 1.0f);
+            auto score = std::make_shared<int>(base);
+            for (Star* s : stars) {
+                auto it = std::find(StarsComs_.begin(), StarsComs_.end(), s);
+                if (it == StarsComs_.end()) continue;  // already gone (a redraw)
+                StarsComs_.erase(it);
+                GObject* c = s->Com_.get();
+                if (!c) {
+                    PoolsMgr::Reset(s);
+                    continue;
+                }
+                const Vec2 from = c->xy();
+                const float t = std::clamp(Dist(from, StarPos_) / span * 0.75f, 0.3f, 1.05f);
+                const float angle = std::atan2(StarPos_.y - from.y, StarPos_.x - from.x) * 57.29578f + 90;
+                c->TweenRotate(angle, 0.25f).SetEase(EaseType::Linear);
+                c->TweenMove(StarPos_, t).SetEase(EaseType::BackIn).OnComplete([this, s, score, gen, alive] {
+                    PoolsMgr::Reset(s);
+                    if (alive.expired() || gen != drawGen_) return;
+                    ++*score;
+                    AddStarBar(*score);
+                });
             }
-            const Vec2 from = c->xy();
-            const float t = std::clamp(Dist(from, StarPos_) / span * 0.75f, 0.3f, 1.05f);
-            const float angle = std::atan2(StarPos_.y - from.y, StarPos_.x - from.x) * 57.29578f + 90;
-            c->TweenRotate(angle, 0.25f).SetEase(EaseType::Linear);
-            c->TweenMove(StarPos_, t).SetEase(EaseType::BackIn).OnComplete([this, s, score, gen, alive] {
-                PoolsMgr::Reset(s);
-                if (alive.expired() || gen != drawGen_) return;
-                ++*score;
-                AddStarBar(*score);
-            });
-        }
-        for (Piece* p : lines) {
-            auto drop = [this, p](std::vector<Piece*>& v) {
-                auto it = std::find(v.begin(), v.end(), p);
-                if (it == v.end()) return;
-                v.erase(it);
-                ParkPiece(*p);
-            };
-            drop(p->shu ? LineShuComs_ : LineHengComs_);
-        }
-    });
+            for (Piece* p : lines) {
+                auto drop = [this, p](std::vector<Piece*>& v) {
+                    auto it = std::find(v.begin(), v.end(), p);
+                    if (it == v.end()) return;
+                    v.erase(it);
+                    ParkPiece(*p);
+                };
+                drop(p->shu ? LineShuComs_ : LineHengComs_);
+            }
+        });
 }
 
 void LLLookWnd::AddStarBar(int _num) {
@@ -772,7 +780,9 @@ bool LLLookWnd::ResetBox(GButton* button, bool isEffect, bool isRefash) {
         return hammer;
     }
     button->SetTouchable(false);
-    button->TweenScale({0, 0}, 0.3f).SetEase(EaseType::BackIn).OnComplete([this, button] { LastReset(button); });
+    button->TweenScale({0, 0}, 0.3f).SetEase(EaseType::BackIn).OnComplete([this, button] {
+        LastReset(button);
+    });
     return hammer;
 }
 
@@ -857,7 +867,8 @@ void LLLookWnd::OnCuizi(const std::vector<LLLBox*>& removeBox, Point from, int h
         b->SetData({});
         PoolsMgr::Reset(t);
         GTween::DelayedCall(wait).SetTarget(b).OnComplete([b, start] {
-            if (Cuizi* fx = PoolsMgr::Get<Cuizi>()) fx->SetValue(b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f}), start);
+            if (Cuizi* fx = PoolsMgr::Get<Cuizi>())
+                fx->SetValue(b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f}), start);
         });
         GTween::DelayedCall(wait + strike).SetTarget(b).OnComplete([this, b] {
             PoolExt::PlayBurstAt<pebblix::Bom>(b, {b->width() * 0.5f, b->height() * 0.5f}, 80);
@@ -1019,7 +1030,8 @@ Vec2 LLLookWnd::DjsPos() const {
 }
 
 void LLLookWnd::ShowLevelUp(int time) {
-    if (Lipao* fx = PoolsMgr::Get<Lipao>(); fx && WndCom) fx->SetValue({WndCom->x(), 100 - WndCom->y()}, 100, 100);
+    if (Lipao* fx = PoolsMgr::Get<Lipao>(); fx && WndCom)
+        fx->SetValue({WndCom->x(), 100 - WndCom->y()}, 100, 100);
     SoundManager::PlayClip("跳出LEVEL");
     if (LevelUp_) LevelUp_->Play();
     if (!Stars_ || !Djs_) return;
@@ -1055,8 +1067,9 @@ void LLLookWnd::ShowLevelUp(int time) {
                 const Vec2 mid{(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f};
                 const float len = std::max(Dist(start, end), 1.0f);
                 const Vec2 dir{(end.x - start.x) / len, (end.y - start.y) / len};
-                const Vec2 control{mid.x - dir.x * 20 - 1,
-                                   mid.y - dir.y * 20 + static_cast<float>(RandomInt(-100, -39)) * dir.y * 2.3f};
+                const Vec2 control{
+                    mid.x - dir.x * 20 - 1,
+                    mid.y - dir.y * 20 + static_cast<float>(RandomInt(-100, -39)) * dir.y * 2.3f};
                 const auto points = BezierUtils::GetBeizerList(start, control, end, 30);
                 GObject* raw = star.get();
                 UIBeizer::FlySigle(

@@ -73,8 +73,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     // A tap on the board between tiles, at `screen` (pixels): the nearest unselected tile.
     void MinDisFind(engine::Vec2 screen);
     // Draws `points` as a path; returns the stars placed (0 with `_OnlyLine`).
-    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine = false, int isGuide = 0,
-             bool isYes = true, float sp = 0.5f);
+    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine = false,
+             int isGuide = 0, bool isYes = true, float sp = 0.5f);
     void EffectLine(int _StarsNum, int henNum, int shuNum);
     void AddStarBar(int _num);
     // Parks the first h horizontal and s vertical pieces (-1: all).
@@ -205,7 +205,7 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     std::vector<toolkit::GObjectPtr> YinYesNo_;  // tutorial marks and turn circles on show
     std::vector<toolkit::GObject*> quans_;       // the circles among them, in order
     float yindaotime = 1.5f;
-    int guideStep_ = 0;  // the tutorial board on show (1 to 3), 0 outside the tutorial
+    int guideStep_ = 0;                   // the tutorial board on show (1 to 3), 0 outside the tutorial
     toolkit::GButton* guideA_ = nullptr;  // the linked tutorial pair, kept until the board ends
     toolkit::GButton* guideB_ = nullptr;
 

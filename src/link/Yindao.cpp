@@ -32,13 +32,14 @@ void Yindao::OnTouch(engine::Vec2 start, std::function<void()> callback, bool Ju
         return;
     }
     finger->TweenMove(start, 0.3f).OnComplete([finger, start, callback, JustOnlyUse] {
-        finger->TweenScale({1, 1}, JustOnlyUse ? 1.0f : 0.6f).OnComplete([finger, start, callback, JustOnlyUse] {
-            PlayQuanTx(start);
-            toolkit::GTween::DelayedCall(0.2f).SetTarget(finger).OnComplete([callback, JustOnlyUse] {
-                if (JustOnlyUse) Touching_ = false;
-                if (callback) callback();
+        finger->TweenScale({1, 1}, JustOnlyUse ? 1.0f : 0.6f)
+            .OnComplete([finger, start, callback, JustOnlyUse] {
+                PlayQuanTx(start);
+                toolkit::GTween::DelayedCall(0.2f).SetTarget(finger).OnComplete([callback, JustOnlyUse] {
+                    if (JustOnlyUse) Touching_ = false;
+                    if (callback) callback();
+                });
             });
-        });
     });
 }
 
