@@ -24,8 +24,11 @@
 #include "link/LLLookViewHost.h"
 #include "link/LevelMgr.h"
 #include "link/ShapeMgr.h"
+#include "meta/MainWnd.h"
+#include "meta/ShopMgr.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
+#include "platform/VexUtilsAds.h"
 #include "sdk/DesktopNative.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
@@ -97,15 +100,19 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
     };
     MainScript::Steps().showSplash = [] { UIUtils::ShowSplash(); };
-    // Until a main window takes this hook, the splash leads straight into the link game; the developer
-    // option "dev.level" (--level N) starts that level at once.
-    if (!MainScript::Steps().showMainWindow)
+    // The splash leads to the main window; the developer option "dev.level" (--level N) goes straight
+    // into that level instead.
+    if (config_.GetInt("dev.level", 0) > 0) {
         MainScript::Steps().showMainWindow = [this] {
-            if (LLLookViewHost::inst)
-                LLLookViewHost::inst->Start(std::max(config_.GetInt("dev.level", 0), 0));
+            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(config_.GetInt("dev.level", 0));
         };
+    } else {
+        MainWnd::Install();
+    }
     UIRoot::StopFinger = [] { Finger::Stop(); };
     BuildScene();
+    VexUtilsAds::Install(*this);
+    InstallShop(*this);
 }
 
 Game::~Game() {

@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 23> kLabelKeys{
+    static constexpr std::array<std::string_view, 38> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -51,6 +51,21 @@ class MutilLge {
         "LABEL_WATCH_AD",
         "LABEL_WATCH_VIDEO",
         "LABEL_Get_3_SINGLE_BLOCK",
+        "LABEL_PAUSE",
+        "LABEL_TIME_TIP",
+        "LABEL_HAMMER_TIP",
+        "LABEL_OK",
+        "LABEL_THEME_UNLOCKED",
+        "LABEL_VIDEO",
+        "LABEL_SHOP",
+        "LABEL_PIGGY_BANK",
+        "LABEL_PIGGY_DESC",
+        "LABEL_BUY",
+        "LABEL_CANCEL",
+        "LABEL_TEST_PURCHASE",
+        "LABEL_AD",
+        "LABEL_AD_WATCH_TO_END",
+        "LABEL_AD_DEMO",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

@@ -1,5 +1,7 @@
 #include "link/LLLookViewHost.h"
 
+#include "link/LevelOutcome.h"
+
 #include "engine/log.h"
 #include "link/GameCtrl.h"
 #include "link/LLLookCtrl.h"
@@ -29,7 +31,11 @@ void LLLookViewHost::Start(int level) {
         engine::Log::Error("LLLookViewHost: the game window cannot be built");
         return;
     }
-    if (!ctrl_) ctrl_ = std::make_unique<LLLookCtrl>(wnd);
+    if (!ctrl_) {
+        ctrl_ = std::make_unique<LLLookCtrl>(wnd);
+        // The continue offer, the result and the pause window attach to every new controller.
+        LevelOutcome::Install(*ctrl_);
+    }
     ctrl_->SetWindow(wnd);
     GameCtrl::SelectGame(ctrl_.get());
     if (level > 0) {

@@ -1,13 +1,48 @@
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "core/IMgr.h"
 #include "core/MessagerBase.h"
 
+namespace pebblix {
+class Game;
+class BillingData;
+}  // namespace pebblix
+
 namespace pebblix::Moonpail {
 
-// Coins, shop and piggy bank messages; filled with the economy.
+// The coin messages: reading, spending and adding coins, the store prices, and opening the shop's
+// companion windows.
 class ShopMgr : public MessagerBase, public IMgr {
   public:
-    void InitMgr() override {}
+    ShopMgr();
+    ~ShopMgr() override;
+    void InitMgr() override;
+
+    static ShopMgr* inst() { return inst_; }
+
+    // The free-coins and free-gift windows; until they are installed the messages only say so.
+    // `freeCoinsExists` answers whether the free-coins window is open.
+    static inline std::function<void()> openFreeCoins;
+    static inline std::function<void()> openFreeGift;
+    static inline std::function<bool()> freeCoinsExists;
+
+    // What a free-coins claim pays: more for every rewarded video watched in this run.
+    static int FreeGetCoins();
+
+    static void OpenFreeCoinsWnd();
+    static void OpenFreeGiftWnd();
+
+  private:
+    static inline ShopMgr* inst_ = nullptr;
+    std::unique_ptr<BillingData> billing_;
 };
 
 }  // namespace pebblix::Moonpail
+
+namespace pebblix {
+// Start-up: the test store's products and confirmation, the product list and the shop behind every
+// coin button. Call once after the Game is built, before its first frame.
+void InstallShop(Game& game);
+}  // namespace pebblix

@@ -1,5 +1,6 @@
 #include "platform/SDKUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/MainScript.h"
 #include "engine/app.h"
 #include "engine/log.h"
+#include "meta/BillingData.h"
 
 namespace pebblix {
 
@@ -125,6 +127,79 @@ void AndroidUtils::SetAbOpen(bool b) {
         store.Save();
     }
     if (ready_) CallNative(kAdsUtils, "SetAdOpen", {count > 3 && b});
+}
+
+std::string ISDKUtils::GetPrice(int /*index*/) const {
+    return {};
+}
+
+void ISDKUtils::InitBillingBack(int IsSuccess) {
+    engine::Log::Error("Init Billing =" + std::to_string(IsSuccess));
+}
+
+std::string AndroidUtils::GetPrice(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= _SkuPrices.size()) return {};
+    return _SkuPrices[static_cast<size_t>(index)];
+}
+
+void AndroidUtils::InitBilling(const std::string& PublicKey) {
+    if (ready_) CallNative(kBilling, "Init", {std::string("activity"), PublicKey});
+}
+
+void AndroidUtils::InitPrices(const std::string& prices) {
+    if (prices.empty()) return;
+    const auto parts = Split(prices, '|');
+    // Sized by the product list too, so a position past the reported pairs still reads empty.
+    const auto* billing = BillingData::inst();
+    size_t n = parts.size() / 2;
+    if (billing) n = std::max(n, billing->SKUS.size());
+    _SkuPrices.assign(n, std::string());
+    if (!billing) {
+        engine::Log::Warn("InitPrices: no product list; prices ignored");
+        return;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        const int j = billing->IndexOf(parts[i]);
+        if (j >= 0 && !parts[i].empty()) _SkuPrices[static_cast<size_t>(j)] = std::string(parts[i + 1]);
+    }
+}
+
+void AndroidUtils::Pay(const std::string& SKU, std::function<void(bool)> action) {
+    _PayCB = std::move(action);
+    paySku_ = SKU;
+    if (ready_)
+        CallNative(kBilling, "Pay", {std::string("activity"), SKU});
+    else
+        engine::Log::Error("Pay: no native part; the purchase cannot start");
+}
+
+void AndroidUtils::PayResult(const std::string& skuid) {
+    // A stray or repeated report must not pay for a product that was not being bought.
+    if (!_PayCB || skuid != paySku_) {
+        engine::Log::Warn("PayResult for " + skuid + " without a matching purchase; ignored");
+        return;
+    }
+    auto cb = std::move(_PayCB);
+    _PayCB = nullptr;
+    paySku_.clear();
+    cb(true);
+}
+
+bool AndroidUtils::ReceiveMessage(std::string_view method, const std::string& arg) {
+    if (method == "InitBillingBack") {
+        int v = 0;
+        InitBillingBack(ParseInt(arg, v) ? v : 0);
+        return true;
+    }
+    if (method == "InitPrices") {
+        InitPrices(arg);
+        return true;
+    }
+    if (method == "PayResult") {
+        PayResult(arg);
+        return true;
+    }
+    return ISDKUtils::ReceiveMessage(method, arg);
 }
 
 void SDKUtils::Awake() {

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene.h"
 
@@ -25,6 +27,14 @@ class ISDKUtils : public engine::Component {
     virtual void ResultOsVersion(const std::string& version);
     virtual void SetAbOpen(bool b) = 0;
 
+    // Store billing. The base has no store: prices read empty and purchases never complete.
+    virtual std::string GetPrice(int index) const;
+    virtual void InitBilling(const std::string& /*PublicKey*/) {}
+    virtual void InitPrices(const std::string& /*prices*/) {}
+    virtual void Pay(const std::string& /*SKU*/, std::function<void(bool)> /*action*/) {}
+    virtual void InitBillingBack(int IsSuccess);
+    virtual void PayResult(const std::string& /*skuid*/) {}
+
     // The notch answer "a|b|height": the third field decides; fewer than three fields are ignored.
     void GetFitHeight(const std::string& str);
     // Settles the screen geometry and starts the game, once per process.
@@ -45,8 +55,25 @@ class AndroidUtils : public ISDKUtils {
     void GetOSVersion() override;
     void SetAbOpen(bool b) override;
 
+    static constexpr const char* kBilling = "utils.Billing";
+    std::string GetPrice(int index) const override;
+    void InitBilling(const std::string& PublicKey) override;
+    // "id|price|id|price…": each id found in the product list gets its price; others are skipped.
+    void InitPrices(const std::string& prices) override;
+    // Replaces any earlier pending purchase.
+    void Pay(const std::string& SKU, std::function<void(bool)> action) override;
+    // Completes the pending purchase once, and only when it names the product being bought.
+    void PayResult(const std::string& skuid) override;
+    bool ReceiveMessage(std::string_view method, const std::string& arg) override;
+
+    const std::vector<std::string>& SkuPrices() const { return _SkuPrices; }
+    bool HasPendingPay() const { return static_cast<bool>(_PayCB); }
+
   private:
     bool ready_ = false;
+    std::vector<std::string> _SkuPrices;
+    std::function<void(bool)> _PayCB;
+    std::string paySku_;
 };
 
 // Creates the bridge at scene start and publishes it; runs the start-up handshake.

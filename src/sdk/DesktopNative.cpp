@@ -5,6 +5,12 @@
 namespace pebblix::sdk {
 
 namespace {
+std::string ArgString(std::span<const engine::NativeArg> args, size_t i) {
+    if (i < args.size())
+        if (auto* s = std::get_if<std::string>(&args[i])) return *s;
+    return {};
+}
+
 bool ArgBool(std::span<const engine::NativeArg> args, size_t i) {
     if (i < args.size())
         if (auto* b = std::get_if<bool>(&args[i])) return *b;
@@ -37,8 +43,46 @@ std::string DesktopNative::CallStatic(std::string_view className, std::string_vi
         engine::Log::Info(std::string("app-open advert ") + (adOpen_ ? "enabled" : "disabled"));
         return {};
     }
+    if (className == "utils.Billing" && method == "Init") {
+        AnswerLater(0, "InitBillingBack", store_.initOk ? "1" : "0");
+        if (store_.initOk) {
+            std::string prices;
+            for (const auto& p : store_.products) {
+                if (!prices.empty()) prices += '|';
+                prices += p.id + "|" + p.price;
+            }
+            AnswerLater(0, "InitPrices", prices);
+        }
+        return {};
+    }
+    if (className == "utils.Billing" && method == "Pay") {
+        const std::string sku = ArgString(args, 1);
+        std::string price;
+        for (const auto& p : store_.products)
+            if (p.id == sku) price = p.price;
+        if (!pendingSku_.empty()) engine::Log::Info("test store: purchase of " + pendingSku_ + " replaced");
+        pendingSku_ = sku;
+        engine::Log::Info("test store: confirm " + sku + " for " + price);
+        if (confirm_) confirm_(sku, price);
+        return {};
+    }
     engine::Log::Warn("desktop native part: " + calls_.back() + " is not available on the desktop");
     return {};
+}
+
+void DesktopNative::AnswerPurchase(bool buy) {
+    if (pendingSku_.empty()) return;
+    std::string sku = std::move(pendingSku_);
+    pendingSku_.clear();
+    if (!buy) {
+        engine::Log::Info("test store: " + sku + " cancelled");
+        return;
+    }
+    if (store_.failPurchases) {
+        engine::Log::Info("test store: " + sku + " failed");
+        return;
+    }
+    AnswerLater(store_.answerDelay, "PayResult", std::move(sku));
 }
 
 void DesktopNative::Update(double realDt) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,17 @@ struct DesktopNativeConfig {
     double notchAnswerDelay = 0.03;  // seconds; negative = never answer (tests the fallback)
     std::string androidVersion = "33";
     std::string notchAnswer;  // when set, sent as it is instead of the usual answer
+};
+
+// The test store of the desktop ("utils.Billing").
+struct DesktopStoreConfig {
+    struct Product {
+        std::string id, price;
+    };
+    std::vector<Product> products;  // the prices the store reports
+    bool initOk = true;             // what "InitBillingBack" reports
+    bool failPurchases = false;     // a confirmed purchase fails (no answer), as a declined card does
+    double answerDelay = 0.2;       // seconds from the confirmation to "PayResult"
 };
 
 // The app's native part on the desktop: answers the calls the game makes of a phone, plausibly and
@@ -28,6 +40,18 @@ class DesktopNative : public engine::NativePart {
     const std::vector<std::string>& calls() const { return calls_; }
     bool adOpenEnabled() const { return adOpen_; }
 
+    void ConfigureStore(DesktopStoreConfig store) { store_ = std::move(store); }
+    const DesktopStoreConfig& store() const { return store_; }
+    // Shows the test store's confirmation for a product and its price; the answer goes to
+    // AnswerPurchase. Without one the purchase waits for AnswerPurchase.
+    using ConfirmFn = std::function<void(const std::string& sku, const std::string& price)>;
+    void SetConfirm(ConfirmFn fn) { confirm_ = std::move(fn); }
+    // The product waiting for the player's Buy or Cancel, "" when none.
+    const std::string& pendingPurchase() const { return pendingSku_; }
+    // Buy (true) or Cancel (false) of the pending purchase; a bought one is reported unless the store
+    // is set to fail.
+    void AnswerPurchase(bool buy);
+
   private:
     struct Pending {
         double due;
@@ -41,6 +65,9 @@ class DesktopNative : public engine::NativePart {
     std::vector<Pending> pending_;
     double now_ = 0;
     bool adOpen_ = false;
+    DesktopStoreConfig store_;
+    ConfirmFn confirm_;
+    std::string pendingSku_;
 };
 
 }  // namespace pebblix::sdk

@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "harness/GameHarness.h"
+#include "link/GameOverWnd.h"
 #include "link/ImgMgr.h"
 #include "link/LLLBox.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/LLLookWnd.h"
 #include "link/Yindao.h"
+#include "meta/MainWnd.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
@@ -171,6 +173,16 @@ TEST(LinkWindowPlay, LevelOnePlayedToTheWin) {
     // Every star reached the bar, and the level-up added the seconds left (none on level 1).
     EXPECT_NEAR(w->StarBar()->value(), p.logic().StarNum(), 0.5);
     p.h.Run(4.0);
+    // The won result comes up; going on from it starts level 2.
+    ASSERT_TRUE(GameOverWnd::Exist());
+    p.h.Run(4.0);  // stars, reward and buttons appear
+    GObject* next = GameOverWnd::Instance()->Wnd()->GetChild("dipanel");
+    ASSERT_NE(next, nullptr);
+    next = next->asCom() ? next->asCom()->GetChild("NextBtn") : nullptr;
+    ASSERT_NE(next, nullptr);
+    p.TapButton(next);
+    p.h.Run(4.0);
+    EXPECT_FALSE(GameOverWnd::Exist());
     EXPECT_EQ(UIUtils::TouchLockCount(), 0);
     EXPECT_EQ(ImgMgr::CurLv(), 2);
     EXPECT_GE(ImgMgr::MaxLv(), 2);
@@ -400,11 +412,16 @@ TEST(LinkTutorial, ThreeBoardsThenLevelOne) {
     EXPECT_EQ(w->Wnd()->GetController("yindao")->selectedIndex(), 0);
     EXPECT_FALSE(Yindao::Shown());
 
-    // A second run of the app has no tutorial.
+    // A second run of the app opens on the main window, and its play button starts no tutorial.
     p.h.Restart();
     p.h.Run(3.0);
+    ASSERT_TRUE(MainWnd::Exist());
     ASSERT_NE(LLLookViewHost::inst, nullptr);
+    MainWnd::Instance()->Play();
+    p.h.Run(1.5);
+    ASSERT_NE(p.wnd(), nullptr);
     EXPECT_FALSE(p.logic().isGuide);
+    EXPECT_FALSE(Yindao::Shown());
 }
 
 TEST(LinkTutorial, SkipGoesToTheOrdinaryBoard) {

@@ -1,0 +1,79 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/types.h"
+#include "ui/UIBase.h"
+
+namespace pebblix {
+
+namespace Vex::Time {
+class TimeEvent;
+}
+namespace toolkit {
+class GObject;
+class GProgressBar;
+class Transition;
+}  // namespace toolkit
+class Firework;
+
+// The result of a link level, won or lost: stars one by one, the coin reward (doubled for a rewarded
+// video), the piggy bank's share, the stars toward the next picture set, and next / retry.
+class GameOverWnd final : public UIBase<GameOverWnd> {
+  public:
+    static constexpr int kUpdateMs = 500;
+    static constexpr int kBtnShowMs = 3500;
+    static constexpr int kNoRewardVideo = 100;  // the video's pay when nothing was earned
+    static constexpr int kInterstitialLv = 6;   // from this highest level on, an interstitial first
+
+    // Where flying coins aim: the coin icon's centre (root coordinates) of the last result window.
+    static inline engine::Vec2 _CoinPos{};
+
+    GameOverWnd() : UIBase("GameOverWnd") {}
+    ~GameOverWnd() override;
+
+    void Show(bool _isWin, int boxMax, int time, int starLv, std::function<void(bool)> b, int bornCount);
+    using UIBaseWindow::Show;
+    void close(toolkit::EventContext* ev) override;
+    void LookAds();
+
+    static int Reward(int starLv);
+    int CoinNum() const { return _CoinNum; }
+    // What the video pays: twice the reward, or kNoRewardVideo when there is none.
+    int VideoCoins() const { return _CoinNum > 0 ? _CoinNum * 2 : kNoRewardVideo; }
+    bool IsWin() const { return isWin; }
+    int ContinuePrice() const;
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    void Update500();
+    void SetBoxTitle(int v, int num);
+    void ShowStar(int index, float delay);
+    void PayAndLeave(int coins, const char* event);
+    void LastStep();
+    static void Next(bool won, std::function<void(bool)> cont);
+
+    toolkit::GProgressBar* _StarCoin = nullptr;
+    toolkit::GProgressBar* _Bar = nullptr;
+    toolkit::GObject* _NextBtn = nullptr;
+    toolkit::GObject* _LookAdsBtn = nullptr;
+    toolkit::GObject* _ContinueBtn = nullptr;
+    toolkit::GObject* _BoxBtn = nullptr;
+    toolkit::GObject* _TaskBtn = nullptr;
+    toolkit::Transition* _Btnshow = nullptr;
+    int _StarLv = 0;
+    Firework* _louyan = nullptr;
+    std::shared_ptr<Vex::Time::TimeEvent> _taskRed;
+    int _TimeNum = kBtnShowMs;
+    int _CoinNum = 0;
+    std::function<void(bool)> _Continue;
+    std::function<void(bool)> answer_;
+    int bornCount_ = 1;
+    bool isWin = false;
+    bool leaving_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace pebblix

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+
+#include "ui/UIBase.h"
+
+namespace pebblix {
+
+// Level 3's note on the clock: the timer it points at stays above the dimmed backdrop while it is open.
+class TimeTipWnd final : public UIBase<TimeTipWnd> {
+  public:
+    static constexpr int kTopSorting = 1000;
+
+    TimeTipWnd() : UIBase("TimeTipWnd") {}
+    ~TimeTipWnd() override;
+    void Show(toolkit::GObject* com);
+    using UIBaseWindow::Show;
+    void close(toolkit::EventContext* ev) override;
+    toolkit::GObject* Com() const { return _Com.lock().get(); }
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    void PutBack();
+    std::weak_ptr<toolkit::GObject> _Com;  // the game window may go first
+    int sorting_ = 0;
+};
+
+}  // namespace pebblix

@@ -1,0 +1,165 @@
+#include "meta/MainWnd.h"
+
+#include <optional>
+#include <string>
+
+#include "core/AppParam.h"
+#include "core/MainScript.h"
+#include "core/MessagerBase.h"
+#include "data/LgeLib.h"
+#include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
+#include "data/SoundManager.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "link/ImgMgr.h"
+#include "link/LLLookCtrl.h"
+#include "link/LLLookViewHost.h"
+#include "link/LevelWnd.h"
+#include "meta/ThemeWnd.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GTween.h"
+#include "toolkit/Transition.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+
+namespace {
+
+constexpr const char* kButtonSound = "通用按钮";
+
+std::string Lge(const LgeText& t) {
+    return std::string(t.Current());
+}
+
+}  // namespace
+
+void MainWnd::Install() {
+    MainScript::Steps().showMainWindow = [] {
+        if (MainWnd* w = Instance(); w && w->Wnd()) w->Show();
+    };
+    BindTimedWindow("MainWnd");
+    UIUtils::SetGoldPos("MainWnd", [](toolkit::GComponent* wnd) -> std::optional<engine::Vec2> {
+        // A hidden main window is no place for coins to land.
+        if (!Exist() || !Instance()->Visible()) return std::nullopt;
+        return Instance()->GoldPos(wnd);
+    });
+}
+
+MainWnd::~MainWnd() = default;
+
+double MainWnd::Now() {
+    return playTime ? playTime() : engine::App::Current().time().time();
+}
+
+void MainWnd::OnCreate() {
+    auto* w = Wnd();
+    const bool firstRun = PrefsCacheMgr::GetInt(LLLookCtrl::kGuideKey, 0) == 0;
+    // The catalogue's progress and chosen background, before anything shows them; the link game's
+    // controller reads them again when the play button first builds it.
+    ImgMgr::InitMaxLv();
+
+    bus_ = std::make_unique<MessagerBase>();
+    bus_->Bind(MsgID::OpenMain, [](IMsg*) {
+        if (Exist()) Instance()->Show();
+        return MsgRstInt::One();
+    });
+
+    lvBtn_ = w->GetChildByPath("root.MainLvBtn");
+    if (lvBtn_ && lvBtn_->asCom()) maxLabel_ = lvBtn_->asCom()->GetChild("MaxLabel");
+    if (lvBtn_)
+        lvBtn_->onClick.Add([this] {
+            SoundManager::PlayClip(kButtonSound);
+            if (LevelWnd* lv = LevelWnd::Instance(); lv && lv->Wnd()) {
+                lv->Show();
+                Hide();
+            }
+        });
+    playBtn_ = w->GetChildByPath("root.LoginBtn");
+    if (playBtn_)
+        playBtn_->onClick.Add([this] {
+            SoundManager::PlayClip(kButtonSound);
+            Play();
+        });
+    imgBtn_ = w->GetChild("imgBtn");
+    if (imgBtn_)
+        imgBtn_->onClick.Add([] {
+            SoundManager::PlayClip(kButtonSound);
+            ThemeWnd::Open(nullptr, 1);
+        });
+    show_ = w->GetTransition("show");
+    playbtn_ = w->GetTransition("playbtn");
+
+    InitCoin();
+    CoinPos_ = GoldPos(nullptr);
+    time_ = Now();
+    online_.Reset(time_);
+    RefreshTexts();
+    SetIcon();
+
+    if (firstRun) {
+        // A first launch goes straight into the tutorial level.
+        std::weak_ptr<toolkit::GComponent> alive = WndCom;
+        toolkit::GTween::DelayedCall(0.016f).OnComplete([alive] {
+            if (!alive.expired() && Exist()) Instance()->Play();
+        });
+    }
+}
+
+void MainWnd::Play() {
+    if (!LLLookViewHost::inst) {
+        engine::Log::Error("MainWnd: no link game to start");
+        return;
+    }
+    ImgMgr::SetCurLv(ImgMgr::MaxLv());
+    Hide();
+    LLLookViewHost::inst->Start(0);
+}
+
+void MainWnd::Show() {
+    if (show_ && !show_->playing()) show_->Play();
+    UIBaseWindow::Show();
+    time_ = Now();
+    if (playbtn_) playbtn_->Stop();
+    UpdateCoin(MyData::CoinNum());
+    RefreshTexts();
+    SetIcon();
+}
+
+void MainWnd::ChangeLge() {
+    RefreshTexts();
+}
+
+void MainWnd::RefreshTexts() {
+    if (maxLabel_) maxLabel_->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
+    if (playBtn_) playBtn_->SetText(Lge(LgeLib::Play2));
+}
+
+void MainWnd::Update(int /*t1*/, float /*t2*/) {
+    const double t = Now();
+    if (t < time_) time_ = t;
+    const bool visible = Visible();
+    if (visible && t - time_ > kHintAfter) {
+        time_ = t;
+        if (imgBtn_) {
+            toolkit::GTween::Kill(imgBtn_);
+            imgBtn_->SetScale(1, 1);
+            imgBtn_->TweenScale({1.1f, 1.1f}, 0.5f).SetEase(toolkit::EaseType::Linear).SetRepeat(3, true);
+        }
+    }
+    if (visible && t - time_ > kPulseAfter && playbtn_ && !playbtn_->playing()) playbtn_->Play(nullptr, -1);
+    online_.Tick(t);
+    if (visible) SetIcon();
+}
+
+engine::Vec2 MainWnd::GoldPos(toolkit::GComponent* wnd) const {
+    toolkit::GObject* btn = CoinBtn();
+    if (!btn) return AppParam::offxy;
+    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
+    const toolkit::GObject* o = icon ? icon : btn;
+    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
+    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
+    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
+}
+
+}  // namespace pebblix

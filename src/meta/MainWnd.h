@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/types.h"
+#include "meta/OnlineTime.h"
+#include "ui/UIBase.h"
+
+namespace pebblix {
+
+class MessagerBase;
+
+// The hub after the splash: plays the link game at the highest level reached, opens the level list,
+// the shop (coin button) and the theme window. It lives until the app ends and is hidden, not closed,
+// while other screens are on top.
+class MainWnd final : public UIBase<MainWnd> {
+  public:
+    static constexpr double kHintAfter = 26;   // seconds idle before the theme button wobbles
+    static constexpr double kPulseAfter = 10;  // seconds idle before the play button pulses
+
+    // Start-up: the main window follows the splash, gets its frame tick, is where coins fly while it
+    // is on screen and answers "OpenMain".
+    static void Install();
+
+    MainWnd() : UIBase("MainWnd") {}
+    ~MainWnd() override;
+    void Show() override;
+    void Update(int t1, float t2) override;
+    void ChangeLge() override;
+    // The play button: the link game at the highest level reached (the tutorial on a first run).
+    void Play();
+    // The coin button's icon centre in `wnd`'s coordinates plus the window offset (root coordinates
+    // when `wnd` is null).
+    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
+    const OnlineTime& onlineTime() const { return online_; }
+
+    static inline engine::Vec2 CoinPos_{};
+    // Play time in seconds; the app's game clock unless a test sets another.
+    static inline std::function<double()> playTime;
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    static double Now();
+    void RefreshTexts();
+
+    toolkit::GObject* imgBtn_ = nullptr;
+    toolkit::GObject* playBtn_ = nullptr;
+    toolkit::GObject* lvBtn_ = nullptr;
+    toolkit::GObject* maxLabel_ = nullptr;
+    toolkit::Transition* show_ = nullptr;
+    toolkit::Transition* playbtn_ = nullptr;
+    double time_ = 0;  // play time at the last show or hint
+    OnlineTime online_;
+    std::unique_ptr<MessagerBase> bus_;
+};
+
+}  // namespace pebblix

@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+
+namespace pebblix {
+
+// Counts the minutes the player spends in the game while the main window exists: one step per full
+// minute of play time, handed to the task counter through `onMinute`.
+class OnlineTime {
+  public:
+    // Starts a fresh minute at play time `t` (seconds).
+    void Reset(double t) { last_ = t; }
+    // True when a minute was counted at play time `t`.
+    bool Tick(double t);
+    int counted() const { return counted_; }
+
+    // The task system's ONLINE_TIME step; nothing until it is wired.
+    static inline std::function<void()> onMinute;
+
+  private:
+    double last_ = 0;
+    int counted_ = 0;
+};
+
+}  // namespace pebblix

@@ -1,0 +1,278 @@
+#include "meta/ShopWnd.h"
+
+#include "core/AppParam.h"
+#include "core/Msg.h"
+#include "core/TimeMgr.h"
+#include "data/LgeLib.h"
+#include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
+#include "data/SoundManager.h"
+#include "engine/log.h"
+#include "link/LLLookWnd.h"
+#include "meta/BillingData.h"
+#include "meta/ShopMgr.h"
+#include "platform/SDKUtils.h"
+#include "platform/VexUtilsAds.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GRoot.h"
+#include "toolkit/UIPackage.h"
+#include "ui/LocalizedText.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+
+namespace {
+
+engine::Vec2 ScreenCentre() {
+    auto* root = toolkit::GRoot::inst();
+    return root ? engine::Vec2{root->width() / 2, root->height() / 2} : engine::Vec2{320, 568};
+}
+
+engine::Vec2 CentreOf(toolkit::GObject* o) {
+    if (!o) return ScreenCentre();
+    const engine::Vec2 g = o->LocalToGlobal({o->width() / 2, o->height() / 2});
+    auto* root = toolkit::GRoot::inst();
+    return root ? root->GlobalToLocal(g) : g;
+}
+
+void SelectLanguage(toolkit::GComponent* com) {
+    if (!com) return;
+    toolkit::Controller* c = com->GetController("language");
+    if (!c) return;
+    const std::string code = AppParam::Lge();
+    if (!c->SetSelectedPage(code)) c->SetSelectedPage("English");
+}
+
+bool VideoReady() {
+    IMsgRst* r = Msg::Send(MsgID::HasVideo);
+    return r && r->B();
+}
+
+void PriceTitle(toolkit::GObject* btn, int sku) {
+    if (!btn) return;
+    auto* bridge = SDKUtils::inst();
+    const std::string price = bridge ? bridge->GetPrice(sku) : std::string();
+    if (!price.empty()) btn->SetText(price);
+}
+
+}  // namespace
+
+ShopWnd::BundleProps ShopWnd::Bundle(int sku) {
+    if (sku == 6) return {3500, 12, 8, 16, 4};
+    return {1000, 6, 2, 8, 2};
+}
+
+ShopWnd::~ShopWnd() {
+    if (_Update) _Update->Destroy();
+}
+
+void ShopWnd::OnCreate() {
+    _BeginCoins = MyData::CoinNum();
+    auto* w = Wnd();
+    InitCoin();
+    // Already in the shop: the counter only shows the coins.
+    if (CoinBtn_) CoinBtn_->onClick.Clear();
+    if (auto* r = w->GetChildByPath("dipanel.root")) _Root = r->asCom();
+    if (!_Root) {
+        engine::Log::Error("ShopWnd: no \"root\" in the component; the shop is empty");
+        return;
+    }
+    SelectLanguage(_Root);
+    if (auto* t = w->GetChildByPath("dipanel.ribbon.title")) SetMText(t, "LABEL_SHOP");
+    if (auto* d = _Root->GetChildByPath("ads_panel.desc"))
+        MTextFormat(d, "LABEL_WATCH_VIDEO", std::to_string(kFreeCoins));
+
+    _FreeBtn = _Root->GetChildByPath("ads_panel.btn");
+    if (_FreeBtn) {
+        _FreeBtn->SetText(std::string(LgeLib::Claim.Current()));
+        _FreeBtn->onClick.Add([this] { OnFree(); });
+    }
+
+    for (size_t i = 0; i < kOffers.size(); ++i) {
+        const Offer& o = kOffers[i];
+        auto* panel = _Root->GetChild(o.panel);
+        auto* btn = panel && panel->asCom() ? panel->asCom()->GetChild(o.button) : nullptr;
+        buyBtns_[i] = btn;
+        if (btn) {
+            btn->onClick.Add([this, i] { OnBuy(i); });
+            PriceTitle(btn, o.sku);
+        }
+        if (panel) panel->SetVisible(false);
+    }
+    pack_panel = _Root->GetChild("pack1_panel");
+    pack_pane2 = _Root->GetChild("pack2_panel");
+    for (const char* lab : {"lab2", "lab3", "lab4"})
+        if (auto* o = _Root->GetChild(lab)) o->SetVisible(false);
+
+    if (auto* removeCom = _Root->GetChild("RemoveAdsCom")) {
+        if (auto* com = removeCom->asCom()) {
+            _RemoveAdsBtn = com->GetChild("RemoveAdsBtn");
+            if (auto* status = com->GetController("status"))
+                status->SetSelectedIndex(PrefsCacheMgr::GetInt("REMOVE_ADS", 0) == 1 ? 1 : 0);
+            SelectLanguage(com);
+        }
+        if (_RemoveAdsBtn) {
+            _RemoveAdsBtn->onClick.Add([this] { OnRemoveAds(); });
+            PriceTitle(_RemoveAdsBtn, kRemoveAdsSku);
+        }
+        removeCom->SetVisible(false);
+    }
+
+    Refresh();
+    _Update = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Refresh(); }, kTimerMs);
+}
+
+void ShopWnd::Refresh() {
+    if (_FreeBtn) _FreeBtn->SetEnabled(VideoReady());
+}
+
+void ShopWnd::OnFree() {
+    SoundManager::PlayClip("通用按钮");
+    std::weak_ptr<int> alive = alive_;
+    IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
+        if (!ok) return;
+        auto* wnd = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance()->Wnd() : nullptr;
+        UIUtils::ShowCoin(
+            [] {
+                MyData::SetCoin(kFreeCoins);
+                Msg::AnalyticsLog("GET_COIN", "商店看了视频 :" + std::to_string(kFreeCoins));
+            },
+            ScreenCentre(), wnd);
+    });
+    if (!r) engine::Log::Warn("ShopWnd: no ad layer answers ShowVideo");
+}
+
+void ShopWnd::OnBuy(size_t offer) {
+    if (offer >= kOffers.size()) return;
+    SoundManager::PlayClip("通用按钮");
+    auto* billing = BillingData::inst();
+    if (!billing) {
+        engine::Log::Error("ShopWnd: no product list; purchase not started");
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    billing->Pay(kOffers[offer].sku, [offer, alive](bool ok) {
+        if (ok) Reward(offer, alive);
+    });
+}
+
+void ShopWnd::Reward(size_t offer, std::weak_ptr<int> alive) {
+    const Offer& o = kOffers[offer];
+    ShopWnd* self = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance() : nullptr;
+    toolkit::GComponent* wnd = self ? self->Wnd() : nullptr;
+    if (o.coins > 0) {
+        const int coins = o.coins;
+        UIUtils::ShowCoin(
+            [coins] {
+                MyData::SetCoin(coins);
+                Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(coins));
+            },
+            ScreenCentre(), wnd);
+        return;
+    }
+    const BundleProps b = Bundle(o.sku);
+    Msg::AnalyticsLog("GET_COIN", "商店购买了大礼包:" + std::to_string(o.coins));
+    // The props are the player's at once, even if the window closes before the flights land.
+    MyData::SetBom(b.bombs);
+    MyData::SetRefash(b.reshuffles);
+    MyData::SetTip(b.hints);
+    MyData::SetImg(b.tiles);
+    toolkit::GComponent* panel = nullptr;
+    if (self && self->_Root)
+        if (auto* p = self->_Root->GetChild(o.panel)) panel = p->asCom();
+    const engine::Vec2 end = UIUtils::Pos(wnd);
+    static constexpr std::array<const char*, 4> kIcons{"dj_hhtn", "dj_shuaxin", "dj_zhadan", "dj_tis"};
+    for (size_t i = 0; i < kIcons.size(); ++i) {
+        auto* from = panel ? panel->GetChild("tools" + std::to_string(i + 1)) : nullptr;
+        if (wnd) UIUtils::ShowCoin([] {}, CentreOf(from), end, wnd, kIcons[i]);
+    }
+    const int coins = b.coins;
+    UIUtils::ShowCoin([coins] { MyData::SetCoin(coins); },
+                      CentreOf(panel ? panel->GetChild("jinbi") : nullptr), end, wnd);
+}
+
+void ShopWnd::OnRemoveAds() {
+    SoundManager::PlayClip("通用按钮");
+    auto* billing = BillingData::inst();
+    if (!billing) {
+        engine::Log::Error("ShopWnd: no product list; purchase not started");
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    billing->Pay(kRemoveAdsSku, [alive](bool ok) {
+        if (ok) RemoveAdsBought(alive);
+    });
+}
+
+void ShopWnd::RemoveAdsBought(std::weak_ptr<int> alive) {
+    PrefsCacheMgr::SetInt("REMOVE_ADS", 1, true);
+    Msg::AnalyticsLog("removeAds", "onlyRemoveAds");
+    if (!alive.expired() && ShopWnd::Exist())
+        if (auto* btn = ShopWnd::Instance()->_RemoveAdsBtn) btn->SetVisible(false);
+}
+
+void ShopWnd::close(toolkit::EventContext* ev) {
+    if (closing_) return;
+    closing_ = true;
+    if (_Update) _Update->Destroy();
+    _Update.reset();
+    const bool unchanged = MyData::CoinNum() == _BeginCoins;
+    UIBaseWindow::close(ev);
+    if (LLLookWnd::Exist()) VexUtilsAds::OnShowBannerBtm();
+    // Leaving empty-handed is the moment to offer the free coins.
+    if (unchanged && MyData::CanShowFreeCoin()) Moonpail::ShopMgr::OpenFreeCoinsWnd();
+}
+
+void TestStoreWnd::Ask(const std::string& sku, const std::string& price, std::function<void(bool)> answer) {
+    // A new purchase replaces one still asking; the old one counts as cancelled.
+    if (Exist()) Instance()->Answer(false);
+    auto* self = Instance();
+    self->answer_ = std::move(answer);
+    self->Show();
+    if (auto* w = self->Wnd())
+        if (auto* desc = w->GetChildByPath("dipanel.descLab"))
+            MTextFormat(desc, "LABEL_TEST_PURCHASE", sku, price.empty() ? std::string("-") : price);
+}
+
+void TestStoreWnd::OnCreate() {
+    auto* w = Wnd();
+    auto* panel = w->GetChild("dipanel") ? w->GetChild("dipanel")->asCom() : nullptr;
+    if (!panel) return;
+    if (auto* t = panel->GetChildByPath("ribbon.title")) SetMText(t, "LABEL_SHOP");
+    buyBtn_ = panel->GetChild("okBtn");
+    if (buyBtn_) {
+        SetMText(buyBtn_, "LABEL_BUY");
+        buyBtn_->onClick.Add([this] { Answer(true); });
+        auto cancel = toolkit::UIPackage::CreateObject("UtilsPkg", "RedBtn");
+        if (cancel) {
+            cancelBtn_ = panel->AddChild(cancel);
+            const float gap = 20;
+            const float total = buyBtn_->width() + gap + cancelBtn_->width();
+            const float left = (panel->width() - total) / 2;
+            cancelBtn_->SetXY(left, buyBtn_->y());
+            buyBtn_->SetX(left + cancelBtn_->width() + gap);
+            SetMText(cancelBtn_, "LABEL_CANCEL");
+            cancelBtn_->onClick.Add([this] { Answer(false); });
+        }
+    }
+}
+
+void TestStoreWnd::Answer(bool buy) {
+    auto answer = std::move(answer_);
+    answer_ = nullptr;
+    if (answer) answer(buy);
+    close(nullptr);
+}
+
+void TestStoreWnd::close(toolkit::EventContext* ev) {
+    // The close button and the backdrop cancel.
+    if (answer_) {
+        auto answer = std::move(answer_);
+        answer_ = nullptr;
+        answer(false);
+    }
+    UIBaseWindow::close(ev);
+}
+
+}  // namespace pebblix

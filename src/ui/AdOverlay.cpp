@@ -1,0 +1,143 @@
+#include "ui/AdOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/SoundManager.h"
+#include "engine/log.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GRoot.h"
+#include "toolkit/UIPackage.h"
+#include "ui/LocalizedText.h"
+
+namespace pebblix {
+
+namespace {
+constexpr float kBannerGap = 8;  // between a top banner and the screen edge
+}
+
+AdOverlay::AdOverlay(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+
+AdOverlay::~AdOverlay() {
+    for (auto* c : {&full_, &top_, &big_, &bottom_})
+        if (*c && !(*c)->isDisposed()) (*c)->Dispose();
+}
+
+std::shared_ptr<toolkit::GComponent> AdOverlay::Make(const char* component, const char* name, int sorting) {
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root) return nullptr;
+    std::shared_ptr<toolkit::GComponent> com;
+    if (auto obj = toolkit::UIPackage::CreateObject("UtilsPkg", component))
+        com = std::dynamic_pointer_cast<toolkit::GComponent>(obj);
+    if (!com) {
+        engine::Log::Warn(std::string("AdOverlay: no component UtilsPkg/") + component +
+                          "; ads are not drawn");
+        return nullptr;
+    }
+    com->SetName(name);
+    com->SetSortingOrder(sorting);
+    com->SetVisible(false);
+    root->AddChild(com);
+    SetMText(com->GetChildByPath("badge.adLab"), "LABEL_AD");
+    return com;
+}
+
+void AdOverlay::Place() {
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root) return;
+    const float w = root->width(), h = root->height();
+    if (full_) {
+        full_->SetXY(0, 0);
+        full_->SetSize(w, h);
+    }
+    if (bottom_) {
+        bottom_->SetSize(w, bottom_->sourceSize().y);
+        bottom_->SetXY(0, h - bottom_->height());
+    }
+    if (top_) {
+        top_->SetSize(w, top_->sourceSize().y);
+        top_->SetXY(0, 0);
+    }
+    if (big_) {
+        const toolkit::Rect design = root->designRect();
+        big_->SetSize(big_->sourceSize());
+        big_->SetXY((w - big_->width()) / 2, design.y + kBannerGap);
+    }
+}
+
+void AdOverlay::Apply(const AdView& v) {
+    if (!built_) {
+        built_ = true;
+        if (!toolkit::UIPackage::GetByName("UtilsPkg")) toolkit::UIPackage::AddPackage("UI/UtilsPkg");
+        full_ = Make("AdOverlay", "AdOverlay", kFullSorting);
+        bottom_ = Make("AdBanner", "AdBannerBottom", kBannerSorting);
+        top_ = Make("AdBanner", "AdBannerTop", kBannerSorting);
+        big_ = Make("AdBigBanner", "AdBannerBig", kBannerSorting);
+        if (full_) {
+            SetMText(full_->GetChildByPath("panel.hintLab"), "LABEL_AD_WATCH_TO_END");
+            SetMText(full_->GetChild("demoLab"), "LABEL_AD_DEMO");
+            if (auto* btn = full_->GetChild("closeBtn"))
+                btn->onClick.Add([this](toolkit::EventContext& e) {
+                    e.StopPropagation();
+                    SoundManager::PlayClip("通用按钮");
+                    if (onClose_) onClose_();
+                });
+        }
+        for (auto* b : {&top_, &big_, &bottom_})
+            if (*b) SetMText((*b)->GetChild("demoLab"), "LABEL_AD_DEMO");
+    }
+    Place();
+    if (full_) {
+        full_->SetVisible(v.fullScreen);
+        if (v.fullScreen) {
+            // Above anything added since, such as a window opened under the ad.
+            if (auto* root = toolkit::GRoot::inst()) root->AddChild(full_);
+            const int seconds = static_cast<int>(std::ceil(std::max(0.0, v.remaining)));
+            if (seconds != shownSeconds_) {
+                shownSeconds_ = seconds;
+                if (auto* t = full_->GetChildByPath("panel.countLab")) t->SetText(std::to_string(seconds));
+            }
+            if (auto* hint = full_->GetChildByPath("panel.hintLab")) hint->SetVisible(v.rewarded);
+            if (auto* bar = full_->GetChildByPath("panel.bar")) {
+                const float done = v.length > 0 ? static_cast<float>(1 - v.remaining / v.length) : 1.0f;
+                if (auto* track = full_->GetChildByPath("panel.track"))
+                    bar->SetWidth(track->width() * std::clamp(done, 0.0f, 1.0f));
+            }
+            if (auto* btn = full_->GetChild("closeBtn")) btn->SetVisible(v.closable);
+        } else {
+            shownSeconds_ = -1;
+        }
+    }
+    if (top_) top_->SetVisible(v.top);
+    if (big_) big_->SetVisible(v.big);
+    if (bottom_) bottom_->SetVisible(v.bottom);
+}
+
+toolkit::GComponent* AdOverlay::banner(int bit) const {
+    switch (bit) {
+        case 1:
+            return top_.get();
+        case 2:
+            return big_.get();
+        case 4:
+            return bottom_.get();
+        default:
+            return nullptr;
+    }
+}
+
+toolkit::GObject* AdOverlay::closeBtn() const {
+    return full_ ? full_->GetChild("closeBtn") : nullptr;
+}
+
+bool AdOverlay::fullVisible() const {
+    return full_ && full_->visible();
+}
+
+bool AdOverlay::bannerVisible(int bit) const {
+    auto* b = banner(bit);
+    return b && b->visible();
+}
+
+}  // namespace pebblix

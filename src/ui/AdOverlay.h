@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace pebblix {
+
+namespace toolkit {
+class GComponent;
+class GObject;
+}  // namespace toolkit
+
+// What the ad layer shows this frame.
+struct AdView {
+    bool fullScreen = false;  // an interstitial or a rewarded video is on screen
+    bool rewarded = false;
+    double remaining = 0;  // seconds
+    double length = 0;
+    bool closable = false;
+    bool top = false, big = false, bottom = false;  // banners on screen
+};
+
+// The demo adverts drawn with the toolkit above every window: a full-screen dark layer with a
+// countdown and a close button that takes every touch, and banner strips at their places.
+class AdOverlay {
+  public:
+    static constexpr int kBannerSorting = 900;  // above windows and coin flights
+    static constexpr int kFullSorting = 1000;
+
+    explicit AdOverlay(std::function<void()> onClose);
+    ~AdOverlay();
+    AdOverlay(const AdOverlay&) = delete;
+    AdOverlay& operator=(const AdOverlay&) = delete;
+
+    void Apply(const AdView& v);
+
+    toolkit::GComponent* full() const { return full_.get(); }
+    toolkit::GComponent* banner(int bit) const;
+    toolkit::GObject* closeBtn() const;
+    bool fullVisible() const;
+    bool bannerVisible(int bit) const;
+
+  private:
+    std::shared_ptr<toolkit::GComponent> Make(const char* component, const char* name, int sorting);
+    void Place();
+
+    std::function<void()> onClose_;
+    std::shared_ptr<toolkit::GComponent> full_, top_, big_, bottom_;
+    int shownSeconds_ = -1;
+    bool built_ = false;
+};
+
+}  // namespace pebblix

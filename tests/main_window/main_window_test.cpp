@@ -1,0 +1,397 @@
+// The main window, the theme window and its unlock dialogs, driven through the real game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "core/MessagerBase.h"
+#include "core/Msg.h"
+#include "data/Localization.h"
+#include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
+#include "harness/GameHarness.h"
+#include "link/GameCtrl.h"
+#include "link/ImgMgr.h"
+#include "link/LLLookCtrl.h"
+#include "link/LLLookViewHost.h"
+#include "link/LLLookWnd.h"
+#include "meta/HandleUnlockWnd.h"
+#include "meta/MainWnd.h"
+#include "meta/OnlineTime.h"
+#include "meta/ThemeWnd.h"
+#include "meta/UnlockWnd.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GList.h"
+#include "toolkit/GLoader.h"
+#include "toolkit/PackageItem.h"
+#include "toolkit/UIPackage.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+namespace {
+
+using test::GameHarness;
+using toolkit::GObject;
+
+GameOptions Portrait(const std::string& lang = "") {
+    GameOptions o;
+    o.width = 640;
+    o.height = 1136;
+    o.lang = lang;
+    o.settings = {"ads.demoEnabled=false"};  // the tests answer the ad messages themselves
+    return o;
+}
+
+void TapObject(GameHarness& h, const GObject* o) {
+    ASSERT_NE(o, nullptr);
+    const engine::Vec2 screen = o->LocalToGlobal({o->width() / 2, o->height() / 2});
+    const engine::Vec2 design = h.game().ScreenToDesign(screen);
+    h.Tap(design.x, design.y);
+}
+
+// Runs past the splash with the main window installed; false when it never appeared.
+bool ToMainWindow(GameHarness& h) {
+    MainWnd::Install();
+    for (int i = 0; i < 60 * 12 && !MainWnd::Exist(); ++i) h.Frames(1);
+    h.Run(0.5);
+    return MainWnd::Exist() && MainWnd::Instance()->Wnd();
+}
+
+// A run that is no longer the first: the tutorial start does not take over.
+struct Hub {
+    GameHarness h{Portrait()};
+    bool ok = false;
+    explicit Hub(int maxLv = 1, int coins = 0) {
+        PrefsCacheMgr::SetInt(LLLookCtrl::kGuideKey, 1, true);
+        ok = ToMainWindow(h);
+        ImgMgr::SetMaxLv(maxLv);
+        MyData::SetCoinNum(coins);
+    }
+};
+
+std::string IconOf(UIBaseWindow* w, const char* path = "icon") {
+    GObject* icon = w && w->Wnd() ? w->Wnd()->GetChildByPath(path) : nullptr;
+    return icon ? icon->icon() : std::string("(none)");
+}
+
+class FakeAds : public MessagerBase {
+  public:
+    bool video = false, watched = true;
+    int shown = 0;
+    FakeAds() {
+        Bind(MsgID::HasVideo, [this](IMsg*) { return MsgRstBool::Get(video); });
+        Bind(MsgID::ShowVideo, [this](IMsg* m) -> IMsgRst* {
+            ++shown;
+            if (auto* cb = dynamic_cast<MsgCallBackBool*>(m); cb && cb->Cb_) cb->Cb_(watched);
+            return MsgRstInt::One();
+        });
+    }
+};
+
+TEST(MainWindow, FirstLaunchGoesStraightIntoLevelOne) {
+    GameHarness h(Portrait());
+    ASSERT_TRUE(ToMainWindow(h));
+    ASSERT_TRUE(LLLookViewHost::inst && LLLookViewHost::inst->Ctrl());
+    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst->Ctrl());
+    EXPECT_EQ(ImgMgr::CurLv(), 1);
+    EXPECT_FALSE(MainWnd::Instance()->Visible());
+    ASSERT_TRUE(LLLookWnd::Exist());
+    EXPECT_TRUE(LLLookWnd::Instance()->Visible());
+}
+
+TEST(MainWindow, PlayButtonStartsTheHighestLevel) {
+    Hub hub(5);
+    ASSERT_TRUE(hub.ok);
+    MainWnd* m = MainWnd::Instance();
+    ASSERT_TRUE(m->Visible()) << "a later launch stays on the hub";
+    EXPECT_FALSE(LLLookWnd::Exist() && LLLookWnd::Instance()->Visible());
+    TapObject(hub.h, m->Wnd()->GetChildByPath("root.LoginBtn"));
+    hub.h.Run(0.5);
+    EXPECT_FALSE(m->Visible());
+    EXPECT_EQ(ImgMgr::CurLv(), 5);
+    ASSERT_TRUE(LLLookViewHost::inst && LLLookViewHost::inst->Ctrl());
+    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst->Ctrl());
+    EXPECT_EQ(LLLookViewHost::inst->Ctrl()->Logic_.Lv(), 5);
+    ASSERT_TRUE(LLLookWnd::Exist());
+    EXPECT_TRUE(LLLookWnd::Instance()->Visible());
+    // Home from the game brings the hub back.
+    Msg::Send(MsgID::OpenMain);
+    EXPECT_TRUE(m->Visible());
+}
+
+TEST(MainWindow, CountsOnlineMinutesWhileItExists) {
+    OnlineTime t;
+    int steps = 0;
+    OnlineTime::onMinute = [&] { ++steps; };
+    t.Reset(10);
+    EXPECT_FALSE(t.Tick(70));  // exactly a minute is not yet more than one
+    EXPECT_TRUE(t.Tick(70.5));
+    EXPECT_FALSE(t.Tick(100));
+    EXPECT_TRUE(t.Tick(131));
+    EXPECT_FALSE(t.Tick(5));  // a clock that went back restarts the minute
+    EXPECT_TRUE(t.Tick(66));
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(t.counted(), 3);
+
+    Hub hub(3);
+    ASSERT_TRUE(hub.ok);
+    double now = 1000;
+    MainWnd::playTime = [&] { return now; };
+    steps = 0;
+    hub.h.Frames(1);
+    steps = 0;                    // the jump to 1000 s counted one
+    MainWnd::Instance()->Hide();  // counted while hidden too
+    now += 61;
+    hub.h.Frames(1);
+    now += 30;
+    hub.h.Frames(1);
+    EXPECT_EQ(steps, 1);
+    MainWnd::playTime = nullptr;
+    OnlineTime::onMinute = nullptr;
+}
+
+TEST(ThemeBackgrounds, BuyingForCoinsIsRefusedUntilTheWalletPays) {
+    Hub hub(1, 500);
+    ASSERT_TRUE(hub.ok);
+    int shopOpened = 0;
+    UIUtils::ShowShopWnd = [&] { ++shopOpened; };
+    ThemeWnd* t = ThemeWnd::Open(nullptr, ThemeWnd::kBgTab);
+    ASSERT_TRUE(t && t->Wnd());
+    EXPECT_EQ(t->tab(), ThemeWnd::kBgTab);
+    hub.h.Run(0.6);
+    ASSERT_FALSE(ThemeWnd::BgOpen(2));
+    // Position 2: background 1, 2000 coins.
+    auto* list = t->Wnd()->GetChildByPath("dipanel.bglist")->asList();
+    ASSERT_NE(list, nullptr);
+    GObject* item = list->GetChildAt(list->ItemIndexToChildIndex(2));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->asCom()->GetController("status")->selectedIndex(), 0);
+    EXPECT_EQ(item->asCom()->GetChild("coinLab")->text(), "2000");
+    TapObject(hub.h, item);
+    hub.h.Run(0.6);
+    ASSERT_TRUE(HandleUnlockWnd::Exist());
+    HandleUnlockWnd* d = HandleUnlockWnd::Instance();
+    EXPECT_EQ(d->coinNum(), 2000);
+    EXPECT_FALSE(d->isVideo());
+    TapObject(hub.h, d->Wnd()->GetChildByPath("dipanel.openbtn"));
+    hub.h.Run(0.2);
+    EXPECT_EQ(MyData::CoinNum(), 500);
+    EXPECT_EQ(ImgMgr::BgStatus_[2], 0);
+    EXPECT_EQ(ImgMgr::SelectBg_, 0);
+    EXPECT_EQ(shopOpened, 1);
+    EXPECT_TRUE(HandleUnlockWnd::Exist()) << "the dialog stays for a second try";
+
+    MyData::SetCoinNum(2600);
+    TapObject(hub.h, d->Wnd()->GetChildByPath("dipanel.openbtn"));
+    d->OnOpen();  // a second tap while it closes pays nothing
+    hub.h.Run(0.8);
+    EXPECT_EQ(MyData::CoinNum(), 600);
+    EXPECT_EQ(ImgMgr::BgStatus_[2], 1);
+    EXPECT_EQ(ImgMgr::SelectBg_, 2);
+    EXPECT_FALSE(HandleUnlockWnd::Exist());
+    EXPECT_EQ(IconOf(t), "ui://bgcom_1/bgcom_1");
+    UIUtils::ShowShopWnd = nullptr;
+}
+
+TEST(ThemeBackgrounds, VideoUnlockPaysOnlyForAWatchedVideo) {
+    Hub hub(1, 9999);
+    ASSERT_TRUE(hub.ok);
+    FakeAds ads;
+    ThemeWnd* t = ThemeWnd::Open(nullptr, ThemeWnd::kBgTab);
+    t->OnBgClick(1);  // position 1: background 3, by video
+    ASSERT_TRUE(HandleUnlockWnd::Exist());
+    HandleUnlockWnd* d = HandleUnlockWnd::Instance();
+    EXPECT_TRUE(d->isVideo());
+    d->OnOpen();  // no video ready
+    EXPECT_EQ(ads.shown, 0);
+    ads.video = true;
+    ads.watched = false;
+    d->OnOpen();
+    EXPECT_EQ(ads.shown, 1);
+    EXPECT_EQ(ImgMgr::BgStatus_[1], 0);
+    ads.watched = true;
+    d->OnOpen();
+    EXPECT_EQ(ImgMgr::BgStatus_[1], 1);
+    EXPECT_EQ(ImgMgr::SelectBg_, 1);
+    EXPECT_EQ(MyData::CoinNum(), 9999);
+}
+
+TEST(ThemeBackgrounds, UnlockedByLevelReached) {
+    struct Case {
+        int maxLv, pos;
+        bool open;
+    } cases[] = {{8, 3, false}, {9, 3, true},    {18, 4, false},
+                 {19, 4, true}, {500, 1, false}, {500, 12, true}};
+    Hub hub(1, 0);
+    ASSERT_TRUE(hub.ok);
+    for (const Case& c : cases) {
+        ImgMgr::SetMaxLv(c.maxLv);
+        EXPECT_EQ(ThemeWnd::BgOpen(c.pos), c.open) << c.maxLv << " " << c.pos;
+    }
+    ImgMgr::SetMaxLv(9);
+    ThemeWnd* t = ThemeWnd::Open(nullptr, ThemeWnd::kBgTab);
+    t->OnBgClick(3);
+    EXPECT_FALSE(HandleUnlockWnd::Exist()) << "an open background is chosen without a dialog";
+    EXPECT_EQ(ImgMgr::SelectBg_, 3);
+    EXPECT_EQ(ImgMgr::BgStatus_[3], 1);
+    EXPECT_EQ(IconOf(t), "ui://bgcom_9/bgcom_9");
+    EXPECT_EQ(MyData::CoinNum(), 0);
+}
+
+TEST(ThemeBackgrounds, SelectionPersistsAcrossARestart) {
+    Hub hub(9, 3000);
+    ASSERT_TRUE(hub.ok);
+    ThemeWnd* t = ThemeWnd::Open(nullptr, ThemeWnd::kBgTab);
+    t->OnBgClick(2);
+    HandleUnlockWnd::Instance()->OnOpen();  // bought for 2000
+    t->OnBgClick(3);                        // free after level 8
+    EXPECT_EQ(ImgMgr::SelectBg_, 3);
+    hub.h.Run(1.5);
+    hub.h.Restart();
+    ASSERT_TRUE(ToMainWindow(hub.h));
+    EXPECT_EQ(ImgMgr::SelectBg_, 3);
+    EXPECT_EQ(ImgMgr::BgStatus_[2], 1);
+    EXPECT_EQ(ImgMgr::BgStatus_[3], 1);
+    EXPECT_EQ(MyData::CoinNum(), 1000);
+    EXPECT_EQ(IconOf(MainWnd::Instance()), "ui://bgcom_9/bgcom_9");
+}
+
+TEST(ThemeBackgrounds, EveryBackgroundHasItsSceneAndThumbnail) {
+    Hub hub;
+    ASSERT_TRUE(hub.ok);
+    for (int pos = 0; pos < ImgMgr::kBgCount; ++pos) {
+        const std::string id = std::to_string(ImgMgr::BgIndex_[pos]);
+        ASSERT_NE(toolkit::UIPackage::AddPackage("UI/bgcom_" + id), nullptr) << id;
+        auto scene = toolkit::UIPackage::GetItemByURL("ui://bgcom_" + id + "/bgcom_" + id);
+        ASSERT_NE(scene, nullptr) << id;
+        EXPECT_FLOAT_EQ(scene->size.x, 640) << id;
+        EXPECT_FLOAT_EQ(scene->size.y, 1136) << id;
+        auto thumb = toolkit::UIPackage::GetItemByURL("ui://Game/zhuti_bg_" + id);
+        ASSERT_NE(thumb, nullptr) << id;
+        EXPECT_GT(thumb->size.x, 0) << id;
+        // Choosing it shows it on the main window.
+        ImgMgr::SetBgStatus(pos);
+        hub.h.Frames(1);
+        EXPECT_EQ(IconOf(MainWnd::Instance()), "ui://bgcom_" + id + "/bgcom_" + id);
+    }
+}
+
+TEST(ThemeTiles, StarsAndCoinsUnlockSets) {
+    Hub hub(11, 2000);
+    ASSERT_TRUE(hub.ok);
+    int stars = 30, bought = 0;
+    ImgMgr::starSumSource = [&] { return stars; };
+    ImgMgr::themeBoughtHook = [&] { ++bought; };
+    EXPECT_FALSE(ThemeWnd::ThemeLocked(4, 30)) << "a threshold equal to the total is open";
+    EXPECT_TRUE(ThemeWnd::ThemeLocked(5, 30));
+    EXPECT_EQ(ThemeWnd::ThemePrice(5), (45 - 5) * 80 - 80);
+    ImgMgr::SetMaxLv(500);
+    EXPECT_EQ(ThemeWnd::ThemePrice(5), 0) << "never a negative price";
+    ImgMgr::SetMaxLv(11);
+
+    ThemeWnd* t = ThemeWnd::Open(nullptr, ThemeWnd::kThemeTab);
+    t->OnThemeClick(5);
+    ASSERT_TRUE(HandleUnlockWnd::Exist());
+    EXPECT_EQ(HandleUnlockWnd::Instance()->coinNum(), 3120);
+    HandleUnlockWnd::Instance()->OnOpen();  // 2000 coins do not reach
+    EXPECT_EQ(ImgMgr::LvStatus[5], 0);
+    MyData::SetCoinNum(3200);
+    HandleUnlockWnd::Instance()->OnOpen();
+    EXPECT_EQ(ImgMgr::LvStatus[5], 1);
+    EXPECT_EQ(MyData::CoinNum(), 80);
+    EXPECT_EQ(bought, 1);
+    EXPECT_FALSE(ThemeWnd::ThemeLocked(5, 0));
+
+    ImgMgr::LvClose[6] = 0;
+    stars = 60;
+    hub.h.Run(0.5);
+    t->close(nullptr);
+    hub.h.Run(0.5);
+    t = ThemeWnd::Open(nullptr, ThemeWnd::kThemeTab);
+    t->OnThemeClick(6);  // open by stars: switched on, no dialog
+    EXPECT_FALSE(HandleUnlockWnd::Exist());
+    EXPECT_EQ(ImgMgr::LvClose[6], 1);
+    ImgMgr::starSumSource = nullptr;
+    ImgMgr::themeBoughtHook = nullptr;
+}
+
+TEST(UnlockAnnouncement, ShownAfterAWinAndLeadsToTheThemes) {
+    EXPECT_EQ(UnlockWnd::UnlockedTheme(29, 31), "t_34");
+    EXPECT_EQ(UnlockWnd::UnlockedTheme(30, 40), "");
+    EXPECT_EQ(UnlockWnd::UnlockedTheme(0, 0), "");
+
+    Hub hub(3);
+    ASSERT_TRUE(hub.ok);
+    MainWnd::Instance()->Play();
+    hub.h.Run(1);
+    ASSERT_TRUE(LLLookWnd::Exist() && LLLookWnd::Instance()->Visible());
+    int announced = 0, after = 0;
+    UnlockWnd::onAnnounced = [&] { ++announced; };
+
+    UnlockWnd* u = UnlockWnd::Open("t_34", [&] { ++after; });
+    ASSERT_TRUE(u && u->Wnd());
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(IconOf(u, "dipanel.icon"), "ui://Game/t_34");
+    hub.h.Run(0.6);
+    TapObject(hub.h, u->Wnd()->GetChildByPath("dipanel.okBtn"));
+    hub.h.Run(0.8);
+    EXPECT_FALSE(UnlockWnd::Exist());
+    EXPECT_EQ(after, 1);
+
+    u = UnlockWnd::Open("t_34", [&] { ++after; });
+    EXPECT_EQ(announced, 2);
+    hub.h.Run(0.6);
+    TapObject(hub.h, u->Wnd()->GetChildByPath("dipanel.settingBtn"));
+    hub.h.Run(0.6);
+    ASSERT_TRUE(ThemeWnd::Exist());
+    EXPECT_EQ(ThemeWnd::Instance()->tab(), ThemeWnd::kThemeTab);
+    EXPECT_FALSE(LLLookWnd::Instance()->Visible());
+    ThemeWnd::Instance()->Close();
+    hub.h.Run(0.8);
+    EXPECT_FALSE(ThemeWnd::Exist());
+    EXPECT_TRUE(LLLookWnd::Instance()->Visible());
+    EXPECT_FALSE(UnlockWnd::Exist());
+    EXPECT_EQ(after, 2);
+    UnlockWnd::onAnnounced = nullptr;
+}
+
+// Pictures for people to look at: the windows in three languages.
+TEST(MainWindowShots, ThreeLanguages) {
+    const auto dir = std::filesystem::temp_directory_path() / "pebblix_main_window";
+    std::filesystem::create_directories(dir);
+    for (const char* lang : {"English", "Arabic", "ChineseSimplified"}) {
+        GameHarness h(Portrait(lang));
+        PrefsCacheMgr::SetInt(LLLookCtrl::kGuideKey, 1, true);
+        ASSERT_TRUE(ToMainWindow(h));
+        LanguageState::Instance().SetLanguage(lang);
+        MainWnd::Instance()->Show();
+        ImgMgr::SetMaxLv(20);
+        h.Run(1);
+        auto shot = [&](const std::string& name) {
+            const auto p = (dir / (name + "_" + lang + ".png")).string();
+            ASSERT_TRUE(h.app().renderer().SavePng(p));
+            std::cout << "shot: " << p << "\n";
+        };
+        shot("main");
+        ThemeWnd::Open(nullptr, ThemeWnd::kBgTab);
+        h.Run(1);
+        shot("theme_bgs");
+        TapObject(h, ThemeWnd::Instance()->Wnd()->GetChildByPath("dipanel.tab0"));
+        h.Run(0.5);
+        EXPECT_EQ(ThemeWnd::Instance()->tab(), ThemeWnd::kThemeTab);
+        shot("theme_tiles");
+        ThemeWnd::Instance()->OnThemeClick(4);
+        h.Run(1);
+        shot("theme_unlock");
+        HandleUnlockWnd::Instance()->Close();
+        h.Run(0.8);
+        UnlockWnd::Open("t_34", nullptr);
+        h.Run(1);
+        shot("unlock");
+    }
+}
+
+}  // namespace
+}  // namespace pebblix
