@@ -5,16 +5,14 @@
 
 namespace pebblix {
 
-namespace {
-std::string g_lge = "en";
+std::string AppParam::Lge() {
+    return LanguageState::Instance().GetLanguage();
 }
 
-// The bridge's language state arrives with localization; until then the code is kept here.
-std::string AppParam::Lge() {
-    return g_lge;
-}
 void AppParam::SetLge(const std::string& code) {
-    g_lge = code;
+    LanguageState::Instance().SetLanguage(code);
+    // Han characters take the regional forms of the language in use.
+    if (engine::App::HasCurrent()) engine::App::Current().text().SetLanguageHint(Lge());
 }
 
 void AppParam::ResetForNewRun() {

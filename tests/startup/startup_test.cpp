@@ -273,3 +273,27 @@ TEST(StartupData, PlayerRecordAndCatalogueAreLoaded) {
 
 }  // namespace
 }  // namespace pebblix
+
+namespace pebblix {
+namespace {
+
+TEST(StartupLanguage, LangOptionPicksAndKeepsTheLanguage) {
+    test::TempDir dir;
+    GameOptions o;
+    o.dataDir = dir.str();
+    o.lang = "Arabic";
+    {
+        test::GameHarness h(o);
+        ASSERT_GT(FramesUntilInit(h), 0);
+        EXPECT_EQ(AppParam::Lge(), "Arabic");
+        h.Run(1.5);
+    }
+    o.lang.clear();
+    test::GameHarness again(o);
+    EXPECT_EQ(AppParam::Lge(), "Arabic") << "the choice is stored";
+    AppParam::SetLge("Klingon");
+    EXPECT_EQ(AppParam::Lge(), "Arabic") << "an unknown code changes nothing";
+}
+
+}  // namespace
+}  // namespace pebblix
