@@ -151,6 +151,7 @@ void LLLookWnd::OnCreate() {
     TipDesc_ = com("TipDesc");
     YinDaoOverBtn_ = btn("YinDaoOverBtn");
     SKIPBtn_ = btn("SKIPBtn");
+    if (SKIPBtn_) SetMText(SKIPBtn_, "LABEL_SKIP");
 
     // Prop presses go to the rules, which answer through OnPropUsed / OnPropRefused.
     if (PassBtn_)
