@@ -1,6 +1,8 @@
 #include "link/GameOverWnd.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/Msg.h"
 #include "core/TimeMgr.h"
@@ -11,6 +13,7 @@
 #include "link/GameCtrl.h"
 #include "link/ImgMgr.h"
 #include "link/LevelOutcome.h"
+#include "meta/UnlockWnd.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
@@ -24,6 +27,25 @@
 namespace pebblix {
 
 using level_windows::Lge;
+
+namespace {
+
+// The theme that this result's win unlocked, announced as the window is left; one result window is
+// open at a time, so one slot is enough.
+std::string pendingTheme;
+
+// The board records the best stars before the result shows, so the total before the win is not
+// stored anywhere. Only a first win of the level is known to have added its stars; a replay is
+// taken to add none, so that an already announced theme is never announced again.
+int StarsBeforeWin(int total, int starLv) {
+    const int lv = ImgMgr::CurLv();
+    const bool firstWin = lv >= ImgMgr::MaxLv();
+    int gained = firstWin ? std::min(starLv, MyData::GetStar(lv)) : 0;
+    if (gained < 0) gained = 0;
+    return total - gained;
+}
+
+}  // namespace
 
 GameOverWnd::~GameOverWnd() {
     if (_taskRed) _taskRed->Destroy();
@@ -85,6 +107,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
     if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
     const int total = MyData::GetSumStar();
+    pendingTheme = _isWin ? UnlockWnd::UnlockedTheme(StarsBeforeWin(total, starLv), total) : std::string();
 
     if (!_isWin) {
         if (auto* btn = _ContinueBtn ? _ContinueBtn->asCom() : nullptr) {
@@ -217,6 +240,19 @@ void GameOverWnd::close(toolkit::EventContext* ev) {
         return;
     }
     leaving_ = true;
+    if (std::string theme = std::exchange(pendingTheme, {}); isWin && !theme.empty()) {
+        // The result stays under the announcement: its theme button hides and re-shows both.
+        const bool won = isWin;
+        UnlockWnd::Open(theme, [this, won, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired()) {
+                Next(won, nullptr);
+                return;
+            }
+            LastStep();
+            UIBaseWindow::close(nullptr);
+        });
+        return;
+    }
     LastStep();
     UIBaseWindow::close(ev);
 }
