@@ -1,5 +1,7 @@
 #include "link/LevelWnd.h"
 
+#include "meta/ThemeWnd.h"
+
 #include <string>
 
 #include "core/Msg.h"
@@ -69,6 +71,11 @@ void LevelWnd::OnCreate() {
             Msg::Send(MsgID::OpenMain);
         });
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
+    if (auto* o = w->GetChild("imgBtn"))
+        o->onClick.Add([] {
+            SoundManager::PlayClip("通用按钮");
+            ThemeWnd::Open(nullptr);
+        });
     taskBtn = w->GetChild("taskBtn");
     if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();

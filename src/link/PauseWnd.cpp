@@ -1,5 +1,8 @@
 #include "link/PauseWnd.h"
 
+#include "link/LLLookWnd.h"
+#include "meta/ThemeWnd.h"
+
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
@@ -38,6 +41,18 @@ void PauseWnd::OnCreate() {
         o->onClick.Add([] {
             SoundManager::PlayClip("通用按钮");
             Msg::Send(MsgID::OpenPhb);
+        });
+    if (auto* o = find("dipanel.themeBtn"))
+        o->onClick.Add([this] {
+            SoundManager::PlayClip("通用按钮");
+            // The themes on their backgrounds tab; the board comes back when they close.
+            if (LLLookWnd::Exist()) LLLookWnd::Instance()->Hide();
+            ThemeWnd::Open(
+                [] {
+                    if (LLLookWnd::Exist()) LLLookWnd::Instance()->Show();
+                },
+                1);
+            Close();
         });
     if (auto* o = find("dipanel.shareBtn"))
         o->onClick.Add([] {
