@@ -109,6 +109,7 @@ void App::Step(double dt) {
     if (ev.pauseChange) SetPaused(ev.pauseChange > 0);
 
     time_.Advance(dt);
+    platform_->audio().Advance(dt);
     if (native_) native_->Update(dt);
     nativeQueue_.Deliver(scene_);
     web_->Poll();

@@ -12,7 +12,7 @@ using SourceId = uint32_t;  // 0 = no source
 // Sound output: one-shots at a given volume and named looping sources (music). The headless backend
 // is silent but keeps the same state (what plays, clip lengths) so the game's rules can be tested.
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // WAV or OGG bytes; 0 and a log line when they do not decode.
     virtual ClipId LoadClip(std::span<const uint8_t> encoded, std::string_view name) = 0;
@@ -31,6 +31,10 @@ public:
 
     // Number of one-shots started since creation (headless tests count sounds with it).
     virtual uint64_t oneShotCount() const = 0;
+
+    // Advanced once a frame with the real frame time. A device plays on its own clock; the silent
+    // backend uses this to end a source that does not loop when its clip has run out.
+    virtual void Advance(double /*seconds*/) {}
 };
 
 }  // namespace pebblix::engine

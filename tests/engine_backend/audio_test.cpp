@@ -154,6 +154,24 @@ TEST(SilentAudio, KeepsTheStateOfARealBackend) {
     EXPECT_EQ(a.Clip(12345), 0u);
 }
 
+TEST(SilentAudio, ASourceThatDoesNotLoopEndsWithItsClip) {
+    sdl::SilentAudio a;
+    const ClipId tick = a.LoadClip(Wav(8000, 1, 16, 4000), "tick.wav");  // 0.5 s
+    const SourceId once = a.CreateSource(), looped = a.CreateSource();
+    for (SourceId s : {once, looped}) a.SetClip(s, tick);
+    a.SetLoop(looped, true);
+    a.Play(once);
+    a.Play(looped);
+    a.Advance(0.3);
+    EXPECT_TRUE(a.IsPlaying(once));
+    a.Advance(0.3);
+    EXPECT_FALSE(a.IsPlaying(once)) << "ends when the clip has run out";
+    EXPECT_TRUE(a.IsPlaying(looped)) << "a loop goes on";
+    a.Play(once);  // played again from the start
+    a.Advance(0.4);
+    EXPECT_TRUE(a.IsPlaying(once));
+}
+
 TEST(SilentAudio, RemembersLoopFlag) {
     sdl::SilentAudio a;
     const SourceId s = a.CreateSource();

@@ -31,6 +31,7 @@ class SilentAudio final : public Audio {
     float Volume(SourceId s) const override;
     ClipId Clip(SourceId s) const override;
     uint64_t oneShotCount() const override { return oneShots_; }
+    void Advance(double seconds) override;
 
     bool Loop(SourceId s) const;
     float lastOneShotVolume() const { return lastOneShotVolume_; }
@@ -44,6 +45,7 @@ class SilentAudio final : public Audio {
         ClipId clip = 0;
         bool loop = false, playing = false;
         float volume = 1;
+        double remaining = 0;  // seconds of the clip left to play; 0 = length unknown
     };
     Source* Find(SourceId s);
     const Source* Find(SourceId s) const;

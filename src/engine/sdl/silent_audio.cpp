@@ -146,7 +146,19 @@ void SilentAudio::SetVolume(SourceId s, float volume) {
 }
 
 void SilentAudio::Play(SourceId s) {
-    if (Source* src = Find(s)) src->playing = src->clip != 0;
+    Source* src = Find(s);
+    if (!src) return;
+    src->playing = src->clip != 0;
+    src->remaining = src->playing ? ClipLength(src->clip) : 0;
+}
+
+void SilentAudio::Advance(double seconds) {
+    for (Source& src : sources_) {
+        // A clip of unknown length (an OGG without a readable header) plays until it is stopped.
+        if (!src.playing || src.loop || src.remaining <= 0) continue;
+        src.remaining -= seconds;
+        if (src.remaining <= 0) src.playing = false;
+    }
 }
 
 void SilentAudio::Stop(SourceId s) {
