@@ -63,24 +63,6 @@ void CheckAttributes(const Ctx& ctx, const pugi::xml_node& n, std::initializer_l
     }
 }
 
-bool ParseNumbers(std::string_view s, float* out, int n) {
-    for (int i = 0; i < n; ++i) {
-        const size_t comma = s.find(',');
-        std::string part(s.substr(0, comma));
-        while (!part.empty() && part.front() == ' ') part.erase(part.begin());
-        char* end = nullptr;
-        out[i] = std::strtof(part.c_str(), &end);
-        if (part.empty() || !end || (*end && *end != ' ')) return false;
-        if (i + 1 < n) {
-            if (comma == std::string_view::npos) return false;
-            s.remove_prefix(comma + 1);
-        } else if (comma != std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Attribute readers: a value that does not parse is a warning with the line, and the default stays.
 struct Attr {
     const Ctx& ctx;
@@ -102,7 +84,7 @@ struct Attr {
     bool Float(const char* name, float& out) const {
         if (!Has(name)) return false;
         float v;
-        if (!ParseNumbers(Str(name), &v, 1)) return Bad(name, "a number"), false;
+        if (!ParseFloats(Str(name), &v, 1)) return Bad(name, "a number"), false;
         out = v;
         return true;
     }
@@ -115,7 +97,7 @@ struct Attr {
     bool Pair(const char* name, Vec2& out) const {
         if (!Has(name)) return false;
         float v[2];
-        if (!ParseNumbers(Str(name), v, 2)) return Bad(name, "two numbers \"x,y\""), false;
+        if (!ParseFloats(Str(name), v, 2)) return Bad(name, "two numbers \"x,y\""), false;
         out = {v[0], v[1]};
         return true;
     }
@@ -139,6 +121,16 @@ struct Attr {
         return false;
     }
 };
+
+// The title formats shared by progress bars and sliders.
+bool ReadTitleType(const Attr& a, ProgressTitleType& tt) {
+    return a.Enum<ProgressTitleType>("title-type",
+                                     {{"percent", ProgressTitleType::Percent},
+                                      {"value-max", ProgressTitleType::ValueAndMax},
+                                      {"value", ProgressTitleType::Value},
+                                      {"max", ProgressTitleType::Max}},
+                                     tt);
+}
 
 void ApplyCommon(const Ctx& ctx, const pugi::xml_node& n, GObject& o, Vec2 offset = {}) {
     const Attr a{ctx, n};
@@ -515,7 +507,7 @@ void BuildTransition(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
                 out = {float(c.r), float(c.g), float(c.b), float(c.a)};
                 return true;
             }
-            if (!ParseNumbers(a.Str(name), out.data(), dims)) {
+            if (!ParseFloats(a.Str(name), out.data(), dims)) {
                 a.Bad(name, dims == 1 ? "a number" : "two numbers \"x,y\"");
                 return false;
             }
@@ -629,13 +621,7 @@ void ApplyWidget(Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
         if (a.Float("min", v)) bar->SetMin(v);
         if (a.Float("max", v)) bar->SetMax(v);
         ProgressTitleType tt = bar->titleType();
-        if (a.Enum<ProgressTitleType>("title-type",
-                                      {{"percent", ProgressTitleType::Percent},
-                                       {"value-max", ProgressTitleType::ValueAndMax},
-                                       {"value", ProgressTitleType::Value},
-                                       {"max", ProgressTitleType::Max}},
-                                      tt))
-            bar->SetTitleType(tt);
+        if (ReadTitleType(a, tt)) bar->SetTitleType(tt);
         if (a.Has("bar-mode")) {
             bool scaled = false;
             a.Enum<bool>("bar-mode", {{"resize", false}, {"scale", true}}, scaled);
@@ -650,13 +636,7 @@ void ApplyWidget(Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
         if (a.Float("min", v)) s->SetMin(v);
         if (a.Float("max", v)) s->SetMax(v);
         ProgressTitleType tt = ProgressTitleType::Percent;
-        if (a.Enum<ProgressTitleType>("title-type",
-                                      {{"percent", ProgressTitleType::Percent},
-                                       {"value-max", ProgressTitleType::ValueAndMax},
-                                       {"value", ProgressTitleType::Value},
-                                       {"max", ProgressTitleType::Max}},
-                                      tt))
-            s->SetTitleType(tt);
+        if (ReadTitleType(a, tt)) s->SetTitleType(tt);
         if (a.Bool("whole-numbers", b)) s->SetWholeNumbers(b);
         if (a.Bool("change-on-click", b)) s->SetChangeOnClick(b);
         if (a.Float("value", v)) s->SetValue(v);

@@ -47,13 +47,16 @@ std::string LastSegment(std::string_view p) {
     return std::string(s == std::string_view::npos ? p : p.substr(s + 1));
 }
 
+}  // namespace
+
 bool ParseFloats(std::string_view s, float* out, int n) {
     for (int i = 0; i < n; ++i) {
         const size_t comma = s.find(',');
         std::string part(s.substr(0, comma));
+        while (!part.empty() && part.front() == ' ') part.erase(part.begin());
         char* end = nullptr;
         out[i] = std::strtof(part.c_str(), &end);
-        if (part.empty() || !end || *end) return false;
+        if (part.empty() || !end || (*end && *end != ' ')) return false;
         if (i + 1 < n) {
             if (comma == std::string_view::npos) return false;
             s.remove_prefix(comma + 1);
@@ -63,7 +66,6 @@ bool ParseFloats(std::string_view s, float* out, int n) {
     }
     return true;
 }
-}  // namespace
 
 int LineOfOffset(std::string_view text, ptrdiff_t offset) {
     if (offset < 0) return 0;

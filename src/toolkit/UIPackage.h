@@ -56,6 +56,8 @@ class UIPackage {
     std::vector<std::shared_ptr<TextureRef>> textures_;
 };
 
+// `n` comma-separated numbers ("10, 20"); blanks around them are allowed. False on anything else.
+bool ParseFloats(std::string_view s, float* out, int n);
 // Line number (1-based) of a byte offset in a text.
 int LineOfOffset(std::string_view text, ptrdiff_t offset);
 // Width and height from a PNG's header; false when the bytes are no PNG.
