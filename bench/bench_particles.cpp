@@ -1,6 +1,7 @@
 // Particle update and draw on the CPU. The renderer does nothing, so this is the system's own cost:
 // simulation, curves, transforms and building the sprites, at 1080 × 1920.
 #include <benchmark/benchmark.h>
+#include "build_paths.h"
 
 #include <cmath>
 #include <memory>

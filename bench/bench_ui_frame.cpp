@@ -5,6 +5,7 @@
 // 2 ms budget). BM_UiFrameWithEffectsRasterized: the same frame drawn by the headless software
 // renderer, forced with ReadPixels. Needs the baked art: build `pebblix_assets` first.
 #include <benchmark/benchmark.h>
+#include "build_paths.h"
 
 #include <cmath>
 #include <filesystem>

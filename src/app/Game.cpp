@@ -1,14 +1,18 @@
 #include "app/Game.h"
+#include "build_paths.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "blocks/Els1010.h"
 #include "core/AppParam.h"
 #include "core/FrameCtrl.h"
 #include "core/MainScript.h"
+#include "core/MessageCenter.h"
 #include "core/PoolsMgr.h"
+#include "core/ShaderUtils.h"
 #include "core/TimeMgr.h"
 #include "data/BlocksDataManager.h"
 #include "data/LanguageManager.h"
@@ -25,7 +29,17 @@
 #include "link/LevelMgr.h"
 #include "link/ShapeMgr.h"
 #include "meta/MainWnd.h"
+#include "meta/PauseMgr.h"
+#include "meta/PhbMrg.h"
 #include "meta/ShopMgr.h"
+#include "meta/ShopWnd.h"
+#include "meta/StopMgr.h"
+#include "meta/ThemeWnd.h"
+#include "meta/UnlockWnd.h"
+#include "platform/AdsCtrl.h"
+#include "platform/AnalyseMgr.h"
+#include "platform/BillingData.h"
+#include "platform/LogMgr.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
 #include "platform/VexUtilsAds.h"
@@ -34,8 +48,11 @@
 #include "toolkit/GTween.h"
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
+#include "ui/BeizerMgr.h"
 #include "ui/EffectLayer.h"
+#include "ui/SoundMgr.h"
 #include "ui/StarCollent.h"
+#include "ui/UIPkgMgr.h"
 #include "ui/UIRoot.h"
 #include "ui/UIUtils.h"
 
@@ -89,30 +106,98 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     native_ = native.get();
     app_->SetNative(std::move(native));
 
-    MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
-    MainScript::Steps().openCatalogue = [] { ImgMgr::Open(); };
-    MainScript::Steps().backgroundClip = [] { return SoundManager::GetClipData("背景"); };
-    MainScript::Steps().scaleUi = [this] {
+    UserSDKMgr::Create();
+    BuildScene();
+    // Windows below the meta layer open these by name.
+    services_.Register("ThemeWnd", [](const WindowRequest& r) { ThemeWnd::Open(r.done, r.index); });
+    services_.Register("UnlockWnd", [](const WindowRequest& r) { UnlockWnd::Open(r.text, r.done); });
+    services_.background = [] {
+        const int s = ImgMgr::SelectBg_;
+        return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
+    };
+    if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
+    UIRoot::StopFinger = [] { Finger::Stop(); };
+    VexUtilsAds::Install(*app_, config_);
+    InstallStore();
+}
+
+MainScript::InitSteps Game::StartupSteps() {
+    MainScript::InitSteps steps;
+    steps.loadPlayerData = [] { MyData::Load(); };
+    steps.openCatalogue = [] { ImgMgr::Open(); };
+    steps.backgroundClip = [] { return SoundManager::GetClipData("背景"); };
+    steps.scaleUi = [this] {
         // The toolkit's scale is the one drawing uses, so offxy and the windows agree with it.
         uiRoot_->SetContentScaleFactor(static_cast<int>(kDesignW), static_cast<int>(kDesignH),
                                        toolkit::ScreenMatchMode::MatchWidthOrHeight);
         AppParam::ContentScale = uiRoot_->contentScaleFactor();
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
     };
-    MainScript::Steps().showSplash = [] { UIUtils::ShowSplash(); };
+    steps.showSplash = [] {
+        if (auto* sdk = SDKUtils::inst()) sdk->SetAbOpen(true);
+        UIUtils::ShowSplash();
+    };
     // The splash leads to the main window; the developer option "dev.level" (--level N) goes straight
     // into that level instead.
-    if (config_.GetInt("dev.level", 0) > 0) {
-        MainScript::Steps().showMainWindow = [this] {
-            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(config_.GetInt("dev.level", 0));
+    if (const int level = config_.GetInt("dev.level", 0); level > 0) {
+        steps.showMainWindow = [level] {
+            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(level);
         };
     } else {
-        MainWnd::Install();
+        steps.showMainWindow = [] {
+            if (MainWnd* w = MainWnd::Instance(); w && w->Wnd()) w->Show();
+        };
     }
-    UIRoot::StopFinger = [] { Finger::Stop(); };
-    BuildScene();
-    VexUtilsAds::Install(*this);
-    InstallShop(*this);
+    return steps;
+}
+
+std::vector<MgrCtrl::Factory> Game::Managers() {
+    // The fixed order: the message center first, the block game last.
+    return {
+        [] { return std::make_unique<MessageCenter>(); },
+        [] { return std::make_unique<UIRoot>(); },
+        [] { return std::make_unique<UIPkgMgr>(); },
+        [] { return std::make_unique<AdsCtrl>(); },
+        [] { return std::make_unique<Moonpail::ShaderUtils>(); },
+        [] { return std::make_unique<AnalyseMgr>(); },
+        [] { return std::make_unique<VexCommon::LogMgr>(); },
+        [] { return std::make_unique<StopMgr>(); },
+        [] { return std::make_unique<BeizerMgr>(); },
+        [] { return std::make_unique<Moonpail::ShopMgr>(); },
+        [] { return std::make_unique<Moonpail::PauseMgr>(); },
+        [] { return std::make_unique<SoundMgr>(); },
+        [] { return std::make_unique<PhbMrg>(); },
+        [] { return std::make_unique<Els1010>(); },
+    };
+}
+
+void Game::InstallStore() {
+    sdk::DesktopStoreConfig store;
+    if (const auto* list = config_.Find("store.products"); list && list->is_array()) {
+        for (const auto& p : *list) {
+            if (!p.is_object() || !p.contains("id") || !p["id"].is_string()) {
+                engine::Log::Warn("store.products: an entry without an id skipped");
+                continue;
+            }
+            std::string price =
+                p.contains("price") && p["price"].is_string() ? p["price"].get<std::string>() : "";
+            store.products.push_back({p["id"].get<std::string>(), std::move(price)});
+        }
+    }
+    store.initOk = config_.GetBool("store.testInitOk", true);
+    store.failPurchases = config_.GetBool("store.testFail", false);
+    store.answerDelay = config_.GetDouble("store.testAnswerSeconds", 0.2);
+
+    BillingData::configured.clear();
+    for (const auto& p : store.products) BillingData::configured.push_back(p.id);
+
+    if (auto* native = native_) {
+        native->ConfigureStore(std::move(store));
+        native->SetConfirm([native](const std::string& sku, const std::string& price) {
+            TestStoreWnd::Ask(sku, price, [native](bool buy) { native->AnswerPurchase(buy); });
+        });
+    }
+    UIUtils::ShowShopWnd = [] { ShopWnd::Instance()->Show(); };
 }
 
 Game::~Game() {
@@ -129,7 +214,6 @@ Game::~Game() {
     TaskManager::instance().Unload();
     BlocksDataManager::instance().Unload();
     ImgMgr::ResetCatalogue();
-    MainScript::Steps() = {};
     UIRoot::StopFinger = nullptr;
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
@@ -153,7 +237,7 @@ void Game::BuildScene() {
     engine::GameObject& main = app_->scene().CreateObject("main");
     // The cache first, so it goes last and still takes the other components' final writes.
     main.AddComponent<PrefsCacheMgr>();
-    main.AddComponent<MainScript>();
+    main.AddComponent<MainScript>(StartupSteps(), Managers());
     main.AddComponent<Vex::Time::TimeMgr>();
     main.AddComponent<SDKUtils>();
     main.AddComponent<LevelMgr>();

@@ -4,8 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Config.h"
+#include "core/Config.h"
+#include "core/MainScript.h"
+#include "core/MgrCtrl.h"
 #include "engine/app.h"
+#include "ui/UIServices.h"
 
 namespace pebblix {
 
@@ -51,9 +54,14 @@ class Game {
   private:
     void LoadConfig();
     void BuildScene();
+    MainScript::InitSteps StartupSteps();
+    static std::vector<MgrCtrl::Factory> Managers();
+    // The desktop test store: products and prices from the configuration, its confirmation dialog.
+    void InstallStore();
 
     GameOptions options_;
     Config config_;
+    UIServices services_;
     std::unique_ptr<engine::App> app_;
     std::shared_ptr<toolkit::GRoot> uiRoot_;
     sdk::DesktopNative* native_ = nullptr;

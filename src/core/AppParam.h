@@ -20,11 +20,14 @@ struct AppParam {
     static inline engine::Vec2 offxy{};
     // The UI content scale factor (screen pixels per design unit), set with the content scaling.
     static inline float ContentScale = 1.0f;
+    // The platform's API level once the native part has told it (-1 before); the bridge sets it.
+    static inline int VersionNum = -1;
 
     static int GUIBaseWidth() { return static_cast<int>(ScreenWidth / ContentScale); }
     static int GUIBaseHeight() { return static_cast<int>(ScreenHeight / ContentScale); }
 
-    // The current language code, kept by the platform bridge.
+    // The current language code. Defined with the language state (data/Localization.cpp), which
+    // holds it; anything that asks for it stands on that layer.
     static std::string Lge();
     static void SetLge(const std::string& code);
 

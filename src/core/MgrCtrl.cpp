@@ -1,28 +1,15 @@
 #include "core/MgrCtrl.h"
 
-#include "blocks/Els1010.h"
 #include "core/MessageCenter.h"
 #include "core/Msg.h"
-#include "core/ShaderUtils.h"
 #include "core/TimeMgr.h"
 #include "engine/log.h"
-#include "meta/PauseMgr.h"
-#include "meta/PhbMrg.h"
-#include "meta/ShopMgr.h"
-#include "meta/StopMgr.h"
-#include "platform/AdsCtrl.h"
-#include "platform/AnalyseMgr.h"
-#include "platform/LogMgr.h"
-#include "ui/BeizerMgr.h"
-#include "ui/SoundMgr.h"
-#include "ui/UIPkgMgr.h"
-#include "ui/UIRoot.h"
 
 namespace pebblix {
 
 // The message center does not exist yet when the controller is built, so it registers itself later.
-MgrCtrl::MgrCtrl() : MessagerBase(false) {
-    InitFrist();
+MgrCtrl::MgrCtrl(std::vector<Factory> managers) : MessagerBase(false) {
+    InitFrist(std::move(managers));
     InitSingleMgr(&FirstData_);
     MessageCenter::BindMessger_(this);
     Bind(MsgID::InitMgrCtrl, [this](IMsg* m) { return Init(m); });
@@ -38,25 +25,16 @@ MgrCtrl::~MgrCtrl() {
     while (!owned_.empty()) owned_.pop_back();
 }
 
-void MgrCtrl::InitFrist() {
-    auto add = [this](std::unique_ptr<IMgr> m) {
+void MgrCtrl::InitFrist(std::vector<Factory> managers) {
+    if (managers.size() != kManagerCount)
+        engine::Log::Error("MgrCtrl: " + std::to_string(managers.size()) + " managers registered, expected " +
+                           std::to_string(kManagerCount));
+    for (auto& make : managers) {
+        std::unique_ptr<IMgr> m = make ? make() : nullptr;
+        if (!m) continue;
         FirstData_.push_back(m.get());
         owned_.push_back(std::move(m));
-    };
-    add(std::make_unique<MessageCenter>());
-    add(std::make_unique<UIRoot>());
-    add(std::make_unique<UIPkgMgr>());
-    add(std::make_unique<AdsCtrl>());
-    add(std::make_unique<Moonpail::ShaderUtils>());
-    add(std::make_unique<AnalyseMgr>());
-    add(std::make_unique<VexCommon::LogMgr>());
-    add(std::make_unique<StopMgr>());
-    add(std::make_unique<BeizerMgr>());
-    add(std::make_unique<Moonpail::ShopMgr>());
-    add(std::make_unique<Moonpail::PauseMgr>());
-    add(std::make_unique<SoundMgr>());
-    add(std::make_unique<PhbMrg>());
-    add(std::make_unique<Els1010>());
+    }
 }
 
 void MgrCtrl::InitSingleMgr(const std::vector<IMgr*>* mgr) {
@@ -82,8 +60,8 @@ IMsgRst* MgrCtrl::Init(IMsg* /*msg*/) {
 }
 
 namespace Moonpail {
-void MainRoot::Init(engine::GameObject& /*sceneObject*/) {
-    MgrCtrl_ = std::make_unique<MgrCtrl>();
+void MainRoot::Init(engine::GameObject& /*sceneObject*/, std::vector<MgrCtrl::Factory> managers) {
+    MgrCtrl_ = std::make_unique<MgrCtrl>(std::move(managers));
 }
 }  // namespace Moonpail
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,11 @@ class IMsgRst;
 class MgrCtrl : public MessagerBase {
   public:
     static constexpr int kManagerCount = 14;
+    // Makes one manager; `app/` hands the controller the fourteen in their order, since they live in
+    // every layer above this one.
+    using Factory = std::function<std::unique_ptr<IMgr>()>;
 
-    MgrCtrl();
+    explicit MgrCtrl(std::vector<Factory> managers);
     ~MgrCtrl() override;
 
     static void InitSingleMgr(const std::vector<IMgr*>* mgr);
@@ -38,7 +42,7 @@ class MgrCtrl : public MessagerBase {
     }
 
   private:
-    void InitFrist();
+    void InitFrist(std::vector<Factory> managers);
 
     std::vector<IMgr*> FirstData_;
     std::unique_ptr<std::vector<IMgr*>> Data_;
@@ -49,7 +53,7 @@ namespace Moonpail {
 class MainRoot {
   public:
     std::unique_ptr<MgrCtrl> MgrCtrl_;
-    void Init(engine::GameObject& sceneObject);
+    void Init(engine::GameObject& sceneObject, std::vector<MgrCtrl::Factory> managers);
 };
 }  // namespace Moonpail
 

@@ -1,5 +1,6 @@
 #include "data/Localization.h"
 
+#include "core/AppParam.h"
 #include "data/PrefsCacheMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
@@ -10,6 +11,17 @@ int LanguageIndexOf(std::string_view code) {
     for (int i = 0; i < kLanguageCount; ++i)
         if (kLanguageCodes[i] == code) return i;
     return -1;
+}
+
+// The language is the localization's; the application parameters only forward to it.
+std::string AppParam::Lge() {
+    return LanguageState::Instance().GetLanguage();
+}
+
+void AppParam::SetLge(const std::string& code) {
+    LanguageState::Instance().SetLanguage(code);
+    // Han characters take the regional forms of the language in use.
+    if (engine::App::HasCurrent()) engine::App::Current().text().SetLanguageHint(Lge());
 }
 
 LanguageState::LanguageState(Backend backend) : backend_(std::move(backend)) {}

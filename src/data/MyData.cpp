@@ -159,7 +159,8 @@ void MyData::SetSound() {
 
 void MyData::SetMusic() {
     PrefsCacheMgr::SetInt(kMusicKey, Music_);
-    if (MainScript::inst && MainScript::inst->Source_) MainScript::inst->Source_->SetVolume(Volume(Music_));
+    if (MainScript::inst() && MainScript::inst()->Source_)
+        MainScript::inst()->Source_->SetVolume(Volume(Music_));
 }
 
 void MyData::BindSoundVolume(std::function<void(float)> apply) {

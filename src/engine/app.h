@@ -20,10 +20,10 @@ namespace pebblix::engine {
 struct AppOptions {
     bool headless = false;
     std::vector<std::string> assetRoots;  // first match wins
-    std::string dataDir;     // "" = the platform's data directory
-    int width = 450;         // window size in pixels (portrait)
+    std::string dataDir;                  // "" = the platform's data directory
+    int width = 450;                      // window size in pixels (portrait)
     int height = 800;
-    uint32_t seed = 0;       // 0 = seed from the clock
+    uint32_t seed = 0;              // 0 = seed from the clock
     double fixedStep = 1.0 / 60.0;  // headless frame step, seconds
     std::string storeFile = "prefs.db";
 };
@@ -35,7 +35,7 @@ enum class FramePhase { Ui, Particles, Draw, Late };
 // The running game: platform, clocks, scene, store and services. One exists at a time; game code
 // reaches it through App::Current().
 class App {
-public:
+  public:
     explicit App(AppOptions options, std::unique_ptr<Platform> platform = nullptr);
     ~App();
     App(const App&) = delete;
@@ -85,7 +85,7 @@ public:
     void SetFocused(bool focused);
     bool paused() const { return paused_; }
 
-private:
+  private:
     struct Hook {
         int handle;
         FramePhase phase;

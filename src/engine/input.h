@@ -14,7 +14,7 @@ struct PointerEvent {
 
 // Mouse and touch folded into one pointer (multi-touch is off: a second finger is ignored).
 class Input {
-public:
+  public:
     // Backends and scripts feed events; they are handed out at the next frame.
     void Push(PointerPhase phase, Vec2 pos);
     // Called by the app at the start of a frame: moves queued events into this frame's list.
@@ -25,7 +25,7 @@ public:
     int touchCount() const { return down_ ? 1 : 0; }
     Vec2 position() const { return pos_; }
 
-private:
+  private:
     std::vector<PointerEvent> queued_, frame_;
     bool down_ = false, queuedDown_ = false;
     Vec2 pos_;

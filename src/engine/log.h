@@ -10,7 +10,8 @@ enum class LogType { Log, Warning, Error, Exception };
 // Game-wide log. Lines go to stderr and to a rotating file in the data directory (once SetFile is
 // called); subscribers (the error uploader) get every line with its type and a stack trace text.
 namespace Log {
-using Subscriber = std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
+using Subscriber =
+    std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
 
 void Info(std::string_view message);
 void Warn(std::string_view message);

@@ -22,17 +22,17 @@ struct Sprite {
     TextureId texture = 0;
     Rect src;
     Rect dst;
-    Color tint;             // multiplies the texture colour; tint.a is the alpha
-    float angleDeg = 0;     // clockwise, about `pivot` (relative to dst's top-left, in pixels)
+    Color tint;          // multiplies the texture colour; tint.a is the alpha
+    float angleDeg = 0;  // clockwise, about `pivot` (relative to dst's top-left, in pixels)
     Vec2 pivot;
     bool flipX = false, flipY = false;
-    bool grey = false;      // drawn through the texture's greyscale copy
+    bool grey = false;  // drawn through the texture's greyscale copy
     BlendMode blend = BlendMode::Alpha;
 };
 
 // The drawing surface of one frame: a window renderer or, headless, software rendering into memory.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;

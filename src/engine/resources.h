@@ -12,7 +12,7 @@ namespace pebblix::engine {
 // over the authored sources. A missing file is one logged error line and an empty result; paths that
 // try to leave a root are refused.
 class Resources {
-public:
+  public:
     explicit Resources(std::vector<std::string> roots);
     const std::vector<std::string>& roots() const { return roots_; }
     // True when at least one root exists.
@@ -29,7 +29,7 @@ public:
     // Relative paths of the files directly inside `dir` in any root, sorted, without duplicates.
     std::vector<std::string> List(std::string_view dir) const;
 
-private:
+  private:
     std::vector<std::string> roots_;
 };
 

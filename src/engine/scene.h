@@ -13,7 +13,7 @@ class Scene;
 // Behaviour attached to a scene object. Awake runs when the component is added, Start before its first
 // Update; Update runs once a frame in the order the components were created.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     virtual void Awake() {}
     virtual void Start() {}
@@ -25,7 +25,7 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -33,7 +33,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)) {}
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -76,7 +76,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     void Attach(std::unique_ptr<Component> c);
 
     Scene& scene_;
@@ -90,7 +90,7 @@ private:
 
 // The objects of the running scene. Components are updated in creation order across all objects.
 class Scene {
-public:
+  public:
     Scene() = default;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -105,7 +105,7 @@ public:
     // Destroys every object and component, newest first.
     void Clear();
 
-private:
+  private:
     friend class GameObject;
     void Register(Component* c) { order_.push_back(c); }
 

@@ -13,7 +13,7 @@ namespace pebblix::engine {
 // unsaved batch and never leaves a half-written one. A store that cannot be opened or fails its
 // integrity check is logged, moved aside and replaced by an empty one.
 class KeyValueStore {
-public:
+  public:
     // Opens (or creates) the database file at `path`. An empty path keeps everything in memory.
     explicit KeyValueStore(std::string path);
     ~KeyValueStore();  // saves pending writes
@@ -36,7 +36,7 @@ public:
     // Set when the file on disk was unusable and has been moved aside: the path it was moved to.
     const std::string& quarantinedPath() const { return quarantined_; }
 
-private:
+  private:
     struct Value {
         bool isString = false;
         int64_t i = 0;

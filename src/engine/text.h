@@ -27,7 +27,7 @@ struct TextImage {
 // both scripts, Japanese, Korean and colour emoji. Each character is drawn with the first font of the
 // chain that has it; runs of one script are shaped together.
 class TextRenderer {
-public:
+  public:
     virtual ~TextRenderer() = default;
     // Size of one line of text without drawing it.
     virtual TextureSize Measure(std::string_view utf8, const TextStyle& style) = 0;

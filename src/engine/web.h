@@ -10,16 +10,16 @@
 namespace pebblix::engine {
 
 struct WebResponse {
-    bool ok = false;        // transport succeeded and the status is 2xx
-    long status = 0;        // HTTP status, 0 when no answer came
-    std::string body;       // text or bytes
-    std::string error;      // transport error text when !ok
+    bool ok = false;    // transport succeeded and the status is 2xx
+    long status = 0;    // HTTP status, 0 when no answer came
+    std::string body;   // text or bytes
+    std::string error;  // transport error text when !ok
 };
 
 // HTTP GETs on libcurl's multi interface, advanced by Poll() once a frame: no threads, and every
 // callback runs on the main thread inside Poll().
 class Web {
-public:
+  public:
     using Callback = std::function<void(const WebResponse&)>;
     Web();
     ~Web();
@@ -32,20 +32,20 @@ public:
     // Finishes every request (used by tools and tests); gives up after `timeoutMs`.
     void WaitAll(int timeoutMs);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Builds "base?k=v&k2=v2" with every query value percent-encoded (RFC 3986 unreserved characters stay).
 class UrlBuilder {
-public:
+  public:
     explicit UrlBuilder(std::string base) : base_(std::move(base)) {}
     UrlBuilder& Query(std::string_view key, std::string_view value);
     std::string Build() const;
     static std::string Encode(std::string_view s);
 
-private:
+  private:
     std::string base_;
     std::vector<std::pair<std::string, std::string>> query_;
 };

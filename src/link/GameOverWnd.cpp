@@ -13,7 +13,6 @@
 #include "link/GameCtrl.h"
 #include "link/ImgMgr.h"
 #include "link/LevelOutcome.h"
-#include "meta/UnlockWnd.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
@@ -22,6 +21,7 @@
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "ui/Effects.h"
+#include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix {
@@ -107,7 +107,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
     if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
     const int total = MyData::GetSumStar();
-    pendingTheme = _isWin ? UnlockWnd::UnlockedTheme(StarsBeforeWin(total, starLv), total) : std::string();
+    pendingTheme = _isWin ? ImgMgr::UnlockedTheme(StarsBeforeWin(total, starLv), total) : std::string();
 
     if (!_isWin) {
         if (auto* btn = _ContinueBtn ? _ContinueBtn->asCom() : nullptr) {
@@ -243,14 +243,15 @@ void GameOverWnd::close(toolkit::EventContext* ev) {
     if (std::string theme = std::exchange(pendingTheme, {}); isWin && !theme.empty()) {
         // The result stays under the announcement: its theme button hides and re-shows both.
         const bool won = isWin;
-        UnlockWnd::Open(theme, [this, won, alive = std::weak_ptr<int>(alive_)] {
-            if (alive.expired()) {
-                Next(won, nullptr);
-                return;
-            }
-            LastStep();
-            UIBaseWindow::close(nullptr);
-        });
+        UIServices::Open("UnlockWnd",
+                         {.text = theme, .done = [this, won, alive = std::weak_ptr<int>(alive_)] {
+                              if (alive.expired()) {
+                                  Next(won, nullptr);
+                                  return;
+                              }
+                              LastStep();
+                              UIBaseWindow::close(nullptr);
+                          }});
         return;
     }
     LastStep();

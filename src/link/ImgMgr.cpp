@@ -189,4 +189,12 @@ int ImgMgr::GetIndex() {
     return 0;
 }
 
+std::string ImgMgr::UnlockedTheme(int oldStars, int newStars) {
+    for (int i = 0; i < ImgMgr::kSetCount; ++i) {
+        const int need = ImgMgr::Lvs[i];
+        if (need > 0 && oldStars < need && newStars >= need) return "t_" + std::to_string(ImgMgr::Sort[i]);
+    }
+    return {};
+}
+
 }  // namespace pebblix

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pebblix {
@@ -60,6 +61,8 @@ class ImgMgr {
 
     // Back to the built-in catalogue and level 1 (a wiped save, tests).
     static void ResetCatalogue();
+    // The tile set that a rise from `oldStars` to `newStars` opens ("t_<set>"), "" when none.
+    static std::string UnlockedTheme(int oldStars, int newStars);
 
     // The built-in catalogue.
     static constexpr std::array<int, kSetCount> kSort = {9,  11, 32, 28, 34, 21, 2,  35, 17, 25, 16, 23,

@@ -1,7 +1,5 @@
 #include "link/LevelWnd.h"
 
-#include "meta/ThemeWnd.h"
-
 #include <string>
 
 #include "core/Msg.h"
@@ -15,6 +13,7 @@
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GList.h"
+#include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix {
@@ -74,7 +73,7 @@ void LevelWnd::OnCreate() {
     if (auto* o = w->GetChild("imgBtn"))
         o->onClick.Add([] {
             SoundManager::PlayClip("通用按钮");
-            ThemeWnd::Open(nullptr);
+            UIServices::Open("ThemeWnd");
         });
     taskBtn = w->GetChild("taskBtn");
     if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });

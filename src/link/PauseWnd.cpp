@@ -1,7 +1,6 @@
 #include "link/PauseWnd.h"
 
 #include "link/LLLookWnd.h"
-#include "meta/ThemeWnd.h"
 
 #include "core/Msg.h"
 #include "data/LgeLib.h"
@@ -14,6 +13,7 @@
 #include "toolkit/GSlider.h"
 #include "toolkit/GTween.h"
 #include "ui/LocalizedText.h"
+#include "ui/UIServices.h"
 
 namespace pebblix {
 
@@ -47,11 +47,9 @@ void PauseWnd::OnCreate() {
             SoundManager::PlayClip("通用按钮");
             // The themes on their backgrounds tab; the board comes back when they close.
             if (LLLookWnd::Exist()) LLLookWnd::Instance()->Hide();
-            ThemeWnd::Open(
-                [] {
-                    if (LLLookWnd::Exist()) LLLookWnd::Instance()->Show();
-                },
-                1);
+            UIServices::Open("ThemeWnd", {.index = 1, .done = [] {
+                                              if (LLLookWnd::Exist()) LLLookWnd::Instance()->Show();
+                                          }});
             Close();
         });
     if (auto* o = find("dipanel.shareBtn"))

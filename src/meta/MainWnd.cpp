@@ -35,9 +35,6 @@ std::string Lge(const LgeText& t) {
 }  // namespace
 
 void MainWnd::Install() {
-    MainScript::Steps().showMainWindow = [] {
-        if (MainWnd* w = Instance(); w && w->Wnd()) w->Show();
-    };
     BindTimedWindow("MainWnd");
     UIUtils::SetGoldPos("MainWnd", [](toolkit::GComponent* wnd) -> std::optional<engine::Vec2> {
         // A hidden main window is no place for coins to land.

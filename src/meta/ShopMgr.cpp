@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "app/Game.h"
 #include "core/Msg.h"
 #include "data/MyData.h"
 #include "engine/log.h"
-#include "meta/BillingData.h"
 #include "meta/ShopWnd.h"
 #include "platform/AdsCtrl.h"
+#include "platform/BillingData.h"
 #include "platform/SDKUtils.h"
-#include "sdk/DesktopNative.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix::Moonpail {
@@ -96,36 +94,3 @@ void ShopMgr::InitMgr() {
 }
 
 }  // namespace pebblix::Moonpail
-
-namespace pebblix {
-
-void InstallShop(Game& game) {
-    sdk::DesktopStoreConfig store;
-    if (const auto* list = game.config().Find("store.products"); list && list->is_array()) {
-        for (const auto& p : *list) {
-            if (!p.is_object() || !p.contains("id") || !p["id"].is_string()) {
-                engine::Log::Warn("store.products: an entry without an id skipped");
-                continue;
-            }
-            std::string price =
-                p.contains("price") && p["price"].is_string() ? p["price"].get<std::string>() : "";
-            store.products.push_back({p["id"].get<std::string>(), std::move(price)});
-        }
-    }
-    store.initOk = game.config().GetBool("store.testInitOk", true);
-    store.failPurchases = game.config().GetBool("store.testFail", false);
-    store.answerDelay = game.config().GetDouble("store.testAnswerSeconds", 0.2);
-
-    BillingData::configured.clear();
-    for (const auto& p : store.products) BillingData::configured.push_back(p.id);
-
-    if (auto* native = game.native()) {
-        native->ConfigureStore(std::move(store));
-        native->SetConfirm([native](const std::string& sku, const std::string& price) {
-            TestStoreWnd::Ask(sku, price, [native](bool buy) { native->AnswerPurchase(buy); });
-        });
-    }
-    UIUtils::ShowShopWnd = [] { ShopWnd::Instance()->Show(); };
-}
-
-}  // namespace pebblix

@@ -6,7 +6,6 @@
 #include "core/MessagerBase.h"
 
 namespace pebblix {
-class Game;
 class BillingData;
 }  // namespace pebblix
 
@@ -40,9 +39,3 @@ class ShopMgr : public MessagerBase, public IMgr {
 };
 
 }  // namespace pebblix::Moonpail
-
-namespace pebblix {
-// Start-up: the test store's products and confirmation, the product list and the shop behind every
-// coin button. Call once after the Game is built, before its first frame.
-void InstallShop(Game& game);
-}  // namespace pebblix

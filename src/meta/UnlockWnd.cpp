@@ -43,11 +43,7 @@ UnlockWnd* UnlockWnd::Open(const std::string& title, std::function<void()> act) 
 }
 
 std::string UnlockWnd::UnlockedTheme(int oldStars, int newStars) {
-    for (int i = 0; i < ImgMgr::kSetCount; ++i) {
-        const int need = ImgMgr::Lvs[i];
-        if (need > 0 && oldStars < need && newStars >= need) return "t_" + std::to_string(ImgMgr::Sort[i]);
-    }
-    return {};
+    return ImgMgr::UnlockedTheme(oldStars, newStars);
 }
 
 void UnlockWnd::OnCreate() {

@@ -8,7 +8,7 @@
 #include "core/MainScript.h"
 #include "engine/app.h"
 #include "engine/log.h"
-#include "meta/BillingData.h"
+#include "platform/BillingData.h"
 
 namespace pebblix {
 
@@ -81,8 +81,8 @@ void ISDKUtils::InitScreen(int fit) {
     AppParam::FitHeight = fit;
     AppParam::ScreenWidth = device.screenWidth;
     AppParam::ScreenHeight = device.screenHeight - fit;
-    if (MainScript::inst) {
-        MainScript::inst->Init();
+    if (MainScript::inst()) {
+        MainScript::inst()->Init();
     } else {
         engine::Log::Error("InitScreen: no MainScript in the scene");
     }
@@ -91,6 +91,7 @@ void ISDKUtils::InitScreen(int fit) {
 void ISDKUtils::ResultOsVersion(const std::string& version) {
     int v = 0;
     VersionNum_ = ParseInt(version, v) ? v : 0;
+    AppParam::VersionNum = VersionNum_;
 }
 
 bool ISDKUtils::ReceiveMessage(std::string_view method, const std::string& arg) {

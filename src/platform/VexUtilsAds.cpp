@@ -1,7 +1,6 @@
 #include "platform/VexUtilsAds.h"
 
-#include "app/Config.h"
-#include "app/Game.h"
+#include "core/Config.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "engine/app.h"
@@ -27,14 +26,14 @@ sdk::DemoAdsConfig VexUtilsAds::ReadConfig(const Config& c) {
     return d;
 }
 
-VexUtilsAds* VexUtilsAds::Install(Game& game) {
-    if (!game.config().GetBool("ads.demoEnabled", true)) return nullptr;
-    engine::GameObject* main = game.app().scene().Find("main");
+VexUtilsAds* VexUtilsAds::Install(engine::App& app, const Config& config) {
+    if (!config.GetBool("ads.demoEnabled", true)) return nullptr;
+    engine::GameObject* main = app.scene().Find("main");
     if (!main) {
         engine::Log::Error("VexUtilsAds: no object \"main\"; no ads this run");
         return nullptr;
     }
-    const auto cfg = ReadConfig(game.config());
+    const auto cfg = ReadConfig(config);
     if (auto* have = main->GetComponent<VexUtilsAds>()) {
         have->ads_->SetConfig(cfg);
         return have;

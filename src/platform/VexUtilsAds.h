@@ -9,7 +9,10 @@
 
 namespace pebblix {
 
-class Game;
+namespace engine {
+class App;
+}
+
 class Config;
 class AdOverlay;
 
@@ -28,7 +31,7 @@ class VexUtilsAds : public engine::Component {
     static sdk::DemoAdsConfig ReadConfig(const Config& config);
     // Adds the component to "main" (or reconfigures the one there) from the game's config. Nothing is
     // added when "ads.demoEnabled" is false. Call once the game object exists, before start-up runs.
-    static VexUtilsAds* Install(Game& game);
+    static VexUtilsAds* Install(engine::App& app, const Config& config);
 
     explicit VexUtilsAds(sdk::DemoAdsConfig cfg = {});
     ~VexUtilsAds() override;

@@ -7,7 +7,6 @@
 #include "core/AppParam.h"
 #include "engine/app.h"
 #include "engine/log.h"
-#include "platform/SDKUtils.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
@@ -92,8 +91,7 @@ FlyEffect::~FlyEffect() {
 }
 
 const char* FlyEffect::EffectName() {
-    const ISDKUtils* sdk = SDKUtils::inst();
-    return sdk && sdk->VersionNum_ > 23 ? "Effect/flareStar" : "Effect/Min_flareStar";
+    return AppParam::VersionNum > 23 ? "Effect/flareStar" : "Effect/Min_flareStar";
 }
 
 void FlyEffect::SetValue(Vec2 pos, toolkit::GObject* node, int x, int y) {

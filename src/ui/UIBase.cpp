@@ -6,12 +6,12 @@
 #include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
-#include "link/ImgMgr.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
+#include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix {
@@ -135,17 +135,14 @@ void UIBaseWindow::SetGlobalData(int coin_num, int /*star_num*/) {
 
 void UIBaseWindow::SetIcon() {
     if (!Icon_ && WndCom) Icon_ = WndCom->GetChild("icon");
-    const int s = ImgMgr::SelectBg_;
-    if (s < 0 || s >= ImgMgr::kBgCount) return;
-    if (bgComIndex == s) return;
-    const int n = ImgMgr::BgIndex_[s];
+    const int n = UIServices::Background();
+    if (n < 0 || bgComIndex == n) return;
     toolkit::UIPackage::AddPackage("UI/bgcom_" + std::to_string(n));
-    if (bgComIndex >= 0 && bgComIndex < ImgMgr::kBgCount) {
-        const std::string old = "bgcom_" + std::to_string(ImgMgr::BgIndex_[bgComIndex]);
-        if (ImgMgr::BgIndex_[bgComIndex] != n && toolkit::UIPackage::IsLoaded(old))
-            toolkit::UIPackage::RemovePackage("UI/" + old);
+    if (bgComIndex >= 0) {
+        const std::string old = "bgcom_" + std::to_string(bgComIndex);
+        if (toolkit::UIPackage::IsLoaded(old)) toolkit::UIPackage::RemovePackage("UI/" + old);
     }
-    bgComIndex = s;
+    bgComIndex = n;
     bgComName = "bgcom_" + std::to_string(n);
     if (Icon_) Icon_->SetIcon("ui://" + bgComName + "/" + bgComName);
 }

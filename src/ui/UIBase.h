@@ -64,7 +64,6 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     void ShowEffect();
     bool Visible() const;
     const std::string& WndName() const { return WndName_; }
-    int bgIndex() const { return bgComIndex; }
     toolkit::GObject* CoinBtn() const { return CoinBtn_; }
 
   protected:
@@ -82,7 +81,7 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     toolkit::GObject* Icon_ = nullptr;
     toolkit::GObject* CoinBtn_ = nullptr;
     std::string bgComName;
-    int bgComIndex = -1;
+    int bgComIndex = -1;  // the background package shown, -1 for none
     std::string WndName_;
 
     // The construction: component, stack, language, hooks, close button, close panel, open motion.

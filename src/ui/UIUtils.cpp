@@ -7,7 +7,6 @@
 #include "core/PoolsMgr.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
-#include "platform/SDKUtils.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
@@ -172,7 +171,7 @@ void UIUtils::ShowCoin(std::function<void()> act, engine::Vec2 startPos, engine:
     coin->onRemovedFromStage.Add([flight] { flight->lock.reset(); });
     root->AddChild(coin);
     // Older phones fly the coin without its glowing trail.
-    if (const ISDKUtils* sdk = SDKUtils::inst(); sdk && sdk->VersionNum_ > 23)
+    if (AppParam::VersionNum > 23)
         PoolsMgr::Get<FlyEffect>()->SetValue({coin->width() / 2, -coin->height() / 2}, coin.get(), 5, 5);
     std::weak_ptr<GObject> weak = coin;
     coin->TweenMove(endPos, kCoinFlightSeconds).OnComplete([weak, land] {
@@ -199,12 +198,13 @@ GComponent* UIUtils::Splash() {
 void UIUtils::ShowSplash() {
     // Shows the main window and drops the splash; without a main window the splash stays up.
     auto finish = [] {
-        auto& show = MainScript::Steps().showMainWindow;
-        if (!show) {
+        MainScript* script = MainScript::inst();
+        auto* show = script ? &script->Steps().showMainWindow : nullptr;
+        if (!show || !*show) {
             engine::Log::Warn("Splash: no main window is registered; the splash stays on screen");
             return;
         }
-        show();
+        (*show)();
         if (auto s = SplashRef().lock()) s->Dispose();
         SplashRef().reset();
     };

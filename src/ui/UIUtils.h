@@ -55,7 +55,7 @@ class UIUtils {
     static void ShowShop();
 
     // Start-up: loads "UI/Game", shows "SplashWnd" full screen and plays its "show"; at its end the
-    // main window is shown (MainScript::Steps().showMainWindow) and the splash goes.
+    // main window is shown (the start-up steps' showMainWindow) and the splash goes.
     static void ShowSplash();
     // The splash while it is on screen, else null.
     static toolkit::GComponent* Splash();

@@ -156,7 +156,7 @@ struct AdGame {
 
     explicit AdGame(std::vector<std::string> extra = {}, double settle = 1.0)
         : h(AdOptions(std::move(extra))) {
-        ads = VexUtilsAds::Install(h.game());
+        ads = VexUtilsAds::Install(h.game().app(), h.game().config());
         StartUp(h);
         // No window asks for banners of its own during these tests.
         if (UIRoot::inst)
@@ -365,7 +365,7 @@ TEST(AdMessages, OverlayTakesTheTouchesOfWhatIsBelow) {
 
 TEST(AdMessages, WithoutTheAdComponentTheShowMessagesGoUnanswered) {
     GameHarness h(AdOptions({"ads.demoEnabled=false"}));
-    EXPECT_EQ(VexUtilsAds::Install(h.game()), nullptr);
+    EXPECT_EQ(VexUtilsAds::Install(h.game().app(), h.game().config()), nullptr);
     StartUp(h);
     int calls = 0;
     EXPECT_EQ(Msg::Send(MsgID::ShowVideo, [&](bool) { ++calls; }), nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "build_paths.h"
 
 #include "data/PrefsCacheMgr.h"
 #include "engine/app.h"

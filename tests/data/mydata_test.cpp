@@ -41,7 +41,6 @@ class MyDataTest : public ::testing::Test {
     }
     void TearDown() override {
         MyData::BindSoundVolume(nullptr);
-        MainScript::inst = nullptr;
         displays.reset();
         center.reset();
         PoolsMgr::Shutdown();
@@ -49,11 +48,9 @@ class MyDataTest : public ::testing::Test {
     void AttachPlayers() {
         music = &env.app->scene().Find("main")->AddComponent<engine::AudioSource>();
         script.Source_ = music;
-        MainScript::inst = &script;
         MyData::BindSoundVolume([this](float v) { soundVolume = v; });
     }
     void Restart() {
-        MainScript::inst = nullptr;
         env.Restart();
         AttachPlayers();
     }
@@ -62,7 +59,7 @@ class MyDataTest : public ::testing::Test {
     DataEnv env;
     std::unique_ptr<MessageCenter> center;
     std::unique_ptr<CoinDisplays> displays;
-    MainScript script;  // not on the scene: only its music player is used
+    MainScript script{{}, {}};  // not on the scene: only its music player is used
     engine::AudioSource* music = nullptr;
     float soundVolume = -1;
 };

@@ -50,9 +50,9 @@ class FxGame {
     void Run(double seconds) { h_.Run(seconds); }
 
     static BeizerMgr* Beizers() {
-        if (!MainScript::inst || !MainScript::inst->Root_ || !MainScript::inst->Root_->MgrCtrl_)
+        if (!MainScript::inst() || !MainScript::inst()->Root_ || !MainScript::inst()->Root_->MgrCtrl_)
             return nullptr;
-        return MainScript::inst->Root_->MgrCtrl_->Find<BeizerMgr>();
+        return MainScript::inst()->Root_->MgrCtrl_->Find<BeizerMgr>();
     }
 
   private:

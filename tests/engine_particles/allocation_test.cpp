@@ -1,6 +1,7 @@
 // Effects are played many times a second (every match, every cleared cell): once warmed up, the system
 // must not touch the heap while effects start, run, draw and end.
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <cstdlib>
 #include <filesystem>

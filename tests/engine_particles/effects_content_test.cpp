@@ -1,6 +1,7 @@
 // The shipped effect files: they read cleanly, exist under the names the game plays, end in time for
 // the pooled objects that release them, and stay within their particle budgets.
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <algorithm>
 #include <cmath>

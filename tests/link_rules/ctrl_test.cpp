@@ -221,8 +221,8 @@ TEST_F(Ctrl, TheDeveloperOptionStartsAGivenLevelFreshWithoutTheTutorial) {
 // The controller in the running game: the timer manager ticks its board.
 TEST(CtrlInGame, TheTimerManagerTicksTheBoard) {
     GameHarness h;
-    for (int i = 0; i < 120 && !(MainScript::inst && MainScript::inst->initialized()); ++i) h.Frames(1);
-    ASSERT_TRUE(MainScript::inst && MainScript::inst->initialized());
+    for (int i = 0; i < 120 && !(MainScript::inst() && MainScript::inst()->initialized()); ++i) h.Frames(1);
+    ASSERT_TRUE(MainScript::inst() && MainScript::inst()->initialized());
     FakeView window;
     {
         LLLookCtrl ctrl(&window);

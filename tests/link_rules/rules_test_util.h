@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "build_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <algorithm>
 #include <fstream>

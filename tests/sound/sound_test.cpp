@@ -52,7 +52,7 @@ class SoundTest : public ::testing::Test {
         silent = dynamic_cast<engine::sdl::SilentAudio*>(&h.app().audio());
     }
     void SetUp() override {
-        ASSERT_TRUE(MainScript::inst && MainScript::inst->initialized());
+        ASSERT_TRUE(MainScript::inst() && MainScript::inst()->initialized());
         ASSERT_NE(silent, nullptr) << "headless runs use the silent backend";
     }
 
@@ -283,7 +283,7 @@ TEST_F(SoundTest, StoppingBeforeAnyStartMakesAStoppedPlayer) {
 }
 
 TEST_F(SoundTest, OtherObjectsAreNotTakenForPlayers) {
-    engine::AudioSource* music = MainScript::inst->Source_;
+    engine::AudioSource* music = MainScript::inst()->Source_;
     const engine::ClipId tune = music->clip();
     const float volume = music->volume();
     LogCapture log;
@@ -351,7 +351,7 @@ TEST_F(SoundTest, MessagesPlayAndSwitchTheSound) {
         EXPECT_EQ(shots() - n, c.status ? 1u : 0u);
         EXPECT_TRUE(loop->isPlaying()) << "switching keeps the loop's place";
         EXPECT_FLOAT_EQ(loop->volume(), c.status ? 1.0f : 0.0f);
-        EXPECT_FLOAT_EQ(MainScript::inst->Source_->volume(), 0.4f) << "music has its own volume";
+        EXPECT_FLOAT_EQ(MainScript::inst()->Source_->volume(), 0.4f) << "music has its own volume";
     }
 }
 

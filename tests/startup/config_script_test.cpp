@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Config.h"
 #include "app/HeadlessRunner.h"
+#include "core/Config.h"
 
 namespace pebblix {
 namespace {

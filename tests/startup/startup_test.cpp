@@ -45,7 +45,7 @@ GameOptions WithSettings(std::vector<std::string> settings, int w = 640, int h =
 int FramesUntilInit(GameHarness& h, int maxFrames = 60) {
     for (int i = 1; i <= maxFrames; ++i) {
         h.Frames(1);
-        if (MainScript::inst && MainScript::inst->initialized()) return i;
+        if (MainScript::inst() && MainScript::inst()->initialized()) return i;
     }
     return -1;
 }
@@ -109,7 +109,7 @@ TEST(StartupGeometry, OffxyOnAFullHdScreen) {
 TEST(StartupManagers, CreatedAndRegisteredInOrder) {
     GameHarness h;
     ASSERT_GT(FramesUntilInit(h), 0);
-    MgrCtrl& ctrl = *MainScript::inst->Root_->MgrCtrl_;
+    MgrCtrl& ctrl = *MainScript::inst()->Root_->MgrCtrl_;
     const auto& m = ctrl.FirstData();
     ASSERT_EQ(m.size(), 14u);
     const std::vector<const std::type_info*> order = {&typeid(MessageCenter),
@@ -243,7 +243,7 @@ namespace {
 TEST(StartupMusic, BackgroundTuneLoopsAtTheStoredVolume) {
     test::GameHarness h;
     ASSERT_GT(FramesUntilInit(h), 0);
-    engine::AudioSource* src = MainScript::inst->Source_;
+    engine::AudioSource* src = MainScript::inst()->Source_;
     ASSERT_NE(src, nullptr);
     EXPECT_NE(src->clip(), 0u) << "the Sound table's background clip should be loaded";
     EXPECT_TRUE(src->isPlaying());

@@ -1,5 +1,6 @@
 // The root wired into a real (headless) app: frame hooks feed it input and time and let it draw.
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <filesystem>
 #include <random>

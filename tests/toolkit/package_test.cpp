@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "build_paths.h"
 
 #include "ToolkitTestEnv.h"
 #include "toolkit/Controller.h"

@@ -1,6 +1,7 @@
 // Checks the baked content (atlases, sounds, the "Sound" table) and the behaviour of the two content
 // tools on small inputs of their own.
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include "link/ImgMgr.h"
 

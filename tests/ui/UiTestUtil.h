@@ -19,9 +19,10 @@ namespace pebblix::test {
 // Runs the game until its start-up has built the managers. `mainWindow` is what the end of the splash
 // shows; by default nothing, so the splash stays and no game screen joins the windows under test.
 inline void StartUp(GameHarness& h, std::function<void()> mainWindow = nullptr) {
-    MainScript::Steps().showMainWindow = std::move(mainWindow);
-    for (int i = 0; i < 60 && !(MainScript::inst && MainScript::inst->initialized()); ++i) h.Frames(1);
-    ASSERT_TRUE(MainScript::inst && MainScript::inst->initialized());
+    ASSERT_NE(MainScript::inst(), nullptr);
+    MainScript::inst()->Steps().showMainWindow = std::move(mainWindow);
+    for (int i = 0; i < 60 && !(MainScript::inst() && MainScript::inst()->initialized()); ++i) h.Frames(1);
+    ASSERT_TRUE(MainScript::inst() && MainScript::inst()->initialized());
 }
 
 // Taps the centre of a UI object the way a finger would.

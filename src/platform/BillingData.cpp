@@ -1,4 +1,4 @@
-#include "meta/BillingData.h"
+#include "platform/BillingData.h"
 
 #include "engine/log.h"
 #include "platform/SDKUtils.h"
