@@ -29,19 +29,19 @@ void BM_LinkFrameDuringMatch(benchmark::State& state) {
     engine::App& app = game->app();
     const double dt = app.options().fixedStep;
     app.RunFor(3.0);
-    LLLookWnd* w = LLLookViewHost::inst ? LLLookViewHost::inst->Wnd() : nullptr;
+    LLLookWnd* w = LLLookViewHost::inst() ? LLLookViewHost::inst()->Wnd() : nullptr;
     if (!w) {
         state.SkipWithError("no game window");
         return;
     }
-    LLLookLogic& logic = LLLookViewHost::inst->Ctrl()->Logic_;
+    LLLookLogic& logic = LLLookViewHost::inst()->Ctrl()->Logic_;
     int frames = 0;
     for (auto _ : state) {
         // A new match every 40 frames keeps lines and flying stars on screen all the time.
         if (frames++ % 40 == 0) {
             state.PauseTiming();
             std::vector<Point> path;
-            if (logic.Box_.size() < 40) LLLookViewHost::inst->Ctrl()->ReStart();
+            if (logic.Box_.size() < 40) LLLookViewHost::inst()->Ctrl()->ReStart();
             app.RunFor(dt);
             if (logic.DrawLine(path) && path.size() >= 2) {
                 w->SelectBox(w->FindBox(path.front().X, path.front().Y));

@@ -106,7 +106,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     native_ = native.get();
     app_->SetNative(std::move(native));
 
-    UserSDKMgr::Create();
+    userSdk_ = std::make_unique<UserSDKMgr>();
     BuildScene();
     // Windows below the meta layer open these by name.
     services_.Register("ThemeWnd", [](const WindowRequest& r) { ThemeWnd::Open(r.done, r.index); });
@@ -116,7 +116,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
     };
     if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
-    UIRoot::StopFinger = [] { Finger::Stop(); };
+    services_.stopFinger = [] { Finger::Stop(); };
     VexUtilsAds::Install(*app_, config_);
     InstallStore();
 }
@@ -141,7 +141,7 @@ MainScript::InitSteps Game::StartupSteps() {
     // into that level instead.
     if (const int level = config_.GetInt("dev.level", 0); level > 0) {
         steps.showMainWindow = [level] {
-            if (LLLookViewHost::inst) LLLookViewHost::inst->Start(level);
+            if (LLLookViewHost::inst()) LLLookViewHost::inst()->Start(level);
         };
     } else {
         steps.showMainWindow = [] {
@@ -205,19 +205,7 @@ Game::~Game() {
     app_->scene().Clear();
     uiRoot_.reset();
     app_.reset();
-    toolkit::GTween::KillAll();
-    toolkit::UIPackage::RemoveAllPackages();
-    toolkit::UIConfig::playSound = nullptr;
-    // Tables hold clips and texts of this run; the next run loads its own.
-    SoundManager::instance().Unload();
-    LanguageManager::instance().Unload();
-    TaskManager::instance().Unload();
-    BlocksDataManager::instance().Unload();
-    ImgMgr::ResetCatalogue();
-    UIRoot::StopFinger = nullptr;
-    UserSDKMgr::inst.reset();
-    PoolsMgr::Shutdown();
-    AppParam::ResetForNewRun();
+    // What is left of the run (tables, catalogue, pools, tweens) goes with `run_`, last.
 }
 
 void Game::LoadConfig() {

@@ -8,10 +8,12 @@
 #include "core/MainScript.h"
 #include "core/MgrCtrl.h"
 #include "engine/app.h"
+#include "engine/run_scope.h"
 #include "ui/UIServices.h"
 
 namespace pebblix {
 
+class UserSDKMgr;
 namespace sdk {
 class DesktopNative;
 }
@@ -59,9 +61,12 @@ class Game {
     // The desktop test store: products and prices from the configuration, its confirmation dialog.
     void InstallStore();
 
+    // First member, so it ends last: the run's state that no object owns goes with it.
+    engine::RunScope run_;
     GameOptions options_;
     Config config_;
     UIServices services_;
+    std::unique_ptr<UserSDKMgr> userSdk_;
     std::unique_ptr<engine::App> app_;
     std::shared_ptr<toolkit::GRoot> uiRoot_;
     sdk::DesktopNative* native_ = nullptr;

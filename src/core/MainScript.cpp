@@ -3,6 +3,7 @@
 #include "core/AppParam.h"
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/run_scope.h"
 
 namespace pebblix {
 
@@ -13,7 +14,9 @@ MainScript::MainScript(InitSteps steps, std::vector<MgrCtrl::Factory> managers)
           {"MainWnd", nullptr, nullptr},     {"LevelWnd", nullptr, nullptr},
           {"DepositWnd", nullptr, nullptr},  {"FreeCoinsWnd", nullptr, nullptr},
           {"ZhuanPanWnd", nullptr, nullptr},
-      } {}
+      } {
+    engine::RunScope::AtEnd(&AppParam::ResetForNewRun);
+}
 
 void MainScript::SetTimedWindow(const char* name, std::function<bool()> exist,
                                 std::function<void(int, float)> update) {

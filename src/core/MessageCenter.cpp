@@ -7,28 +7,22 @@
 
 namespace pebblix {
 
-MessageCenter* MessageCenter::Inst_ = nullptr;
-
-MessageCenter::MessageCenter() {
-    Inst_ = this;
-}
+MessageCenter::MessageCenter() = default;
 
 // Results still queued belong to their pools, which free them; they are not touched here because
 // the pools may already be gone at teardown.
-MessageCenter::~MessageCenter() {
-    if (Inst_ == this) Inst_ = nullptr;
-}
+MessageCenter::~MessageCenter() = default;
 
 void MessageCenter::BindMessger(IMessager* mgr) {
     if (mgr) Msgr_.push_back(mgr);
 }
 
 void MessageCenter::BindMessger_(IMessager* mgr) {
-    if (!Inst_) {
+    if (!Inst()) {
         engine::Log::Error("MessageCenter: a messager was built before the message center");
         return;
     }
-    Inst_->BindMessger(mgr);
+    Inst()->BindMessger(mgr);
 }
 
 void MessageCenter::UnbindMessger(IMessager* mgr) {
@@ -43,13 +37,13 @@ void MessageCenter::UnbindMessger(IMessager* mgr) {
 
 IMsgRst* MessageCenter::SendMessage(IMsg* msg, bool needCbValue) {
     if (!msg) return nullptr;
-    if (!Inst_) {
+    if (!Inst()) {
         engine::Log::Error("MessageCenter: message " + std::to_string(static_cast<int>(msg->ID())) +
                            " sent before the message center exists");
         PoolsMgr::Reset(msg->AsPool());
         return nullptr;
     }
-    return Inst_->FindMessager(msg, needCbValue);
+    return Inst()->FindMessager(msg, needCbValue);
 }
 
 IMsgRst* MessageCenter::FindMessager(IMsg* msg, bool needCbValue) {

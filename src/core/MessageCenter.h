@@ -5,20 +5,21 @@
 #include "core/MessagerBase.h"
 #include "core/Msg.h"
 #include "core/PoolsMgr.h"
+#include "engine/current.h"
 
 namespace pebblix {
 
 // The message bus. A send runs every bound handler synchronously, in registration order, and returns
 // the last handler's result; payloads go back to their pools right after the dispatch, results at
 // the next manager tick.
-class MessageCenter : public IMgr, public ITime {
+class MessageCenter : public IMgr, public ITime, public engine::Current<MessageCenter> {
   public:
     MessageCenter();
     ~MessageCenter() override;
     MessageCenter(const MessageCenter&) = delete;
     MessageCenter& operator=(const MessageCenter&) = delete;
 
-    static MessageCenter* Inst_;
+    static MessageCenter* Inst() { return Get(); }
 
     void InitMgr() override {}
     // Appends `mgr` to the messagers asked on every send (no duplicate check).

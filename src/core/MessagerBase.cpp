@@ -13,7 +13,7 @@ MessagerBase::MessagerBase(bool registerNow) {
 }
 
 MessagerBase::~MessagerBase() {
-    if (MessageCenter::Inst_) MessageCenter::Inst_->UnbindMessger(this);
+    if (MessageCenter::Inst()) MessageCenter::Inst()->UnbindMessger(this);
 }
 
 void MessagerBase::InitBind() {

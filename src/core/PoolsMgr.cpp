@@ -1,10 +1,13 @@
 #include "core/PoolsMgr.h"
 
+#include "engine/run_scope.h"
+
 #include <array>
 #include <string>
 
 #include "core/Msg.h"
 #include "engine/log.h"
+#include "engine/run_scope.h"
 
 namespace pebblix {
 
@@ -68,7 +71,10 @@ PoolsMgr::PoolsMgr() : dic(static_cast<size_t>(PoolType::Max)) {}
 
 PoolsMgr* PoolsMgr::Ensure() {
     if (shuttingDown_) return nullptr;
-    if (!inst) inst = new PoolsMgr();
+    if (!inst) {
+        inst = new PoolsMgr();
+        engine::RunScope::AtEnd(&PoolsMgr::Shutdown);
+    }
     return inst;
 }
 

@@ -25,21 +25,18 @@ engine::KeyValueStore* DirectStore() {
 
 }  // namespace
 
-PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : store_(store) {}
+// A second cache added while one is in use stays out of the way: the first keeps the data.
+PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : Current(false), store_(store) {}
 
 PrefsCacheMgr::~PrefsCacheMgr() {
     Flush();
-    if (inst_ == this) inst_ = nullptr;
 }
 
 void PrefsCacheMgr::Awake() {
     if (!store_ && engine::App::HasCurrent()) store_ = &engine::App::Current().store();
     if (!store_) engine::Log::Error("PrefsCacheMgr: no store; changes are kept in memory only");
-    if (inst_ && inst_ != this) {
+    if (!IsCurrent())
         engine::Log::Warn("PrefsCacheMgr: a second cache was added; the first one stays in use");
-        return;
-    }
-    inst_ = this;
 }
 
 void PrefsCacheMgr::Update() {
@@ -130,13 +127,13 @@ void PrefsCacheMgr::SetStringImpl(std::string_view key, std::string_view value, 
 }
 
 int PrefsCacheMgr::GetInt(std::string_view key, int defultInt) {
-    if (inst_) return inst_->GetIntImpl(key, defultInt);
+    if (inst()) return inst()->GetIntImpl(key, defultInt);
     auto* s = DirectStore();
     return s ? s->GetInt(key, defultInt) : defultInt;
 }
 
 void PrefsCacheMgr::SetInt(std::string_view key, int value, bool RightNowChange_) {
-    if (inst_) return inst_->SetIntImpl(key, value, RightNowChange_);
+    if (inst()) return inst()->SetIntImpl(key, value, RightNowChange_);
     if (auto* s = DirectStore()) {
         s->SetInt(key, value);
         s->Save();
@@ -144,13 +141,13 @@ void PrefsCacheMgr::SetInt(std::string_view key, int value, bool RightNowChange_
 }
 
 std::string PrefsCacheMgr::GetString(std::string_view key) {
-    if (inst_) return inst_->GetStringImpl(key);
+    if (inst()) return inst()->GetStringImpl(key);
     auto* s = DirectStore();
     return s ? s->GetString(key) : std::string();
 }
 
 void PrefsCacheMgr::SetString(std::string_view key, std::string_view value, bool RightNowChange_) {
-    if (inst_) return inst_->SetStringImpl(key, value, RightNowChange_);
+    if (inst()) return inst()->SetStringImpl(key, value, RightNowChange_);
     if (auto* s = DirectStore()) {
         s->SetString(key, value);
         s->Save();
@@ -158,7 +155,7 @@ void PrefsCacheMgr::SetString(std::string_view key, std::string_view value, bool
 }
 
 engine::KeyValueStore* PrefsCacheMgr::Store() {
-    if (inst_ && inst_->store_) return inst_->store_;
+    if (inst() && inst()->store_) return inst()->store_;
     return engine::App::HasCurrent() ? &engine::App::Current().store() : nullptr;
 }
 

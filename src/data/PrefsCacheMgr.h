@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 
 namespace pebblix {
@@ -28,7 +29,7 @@ struct DataKeyString {
 // read from the store once; changes collect here and reach the store at most once a second, and at
 // once when the app is paused, loses focus or goes away, so closing the game keeps the last second.
 // The game uses the static operations, which act on the one live instance.
-class PrefsCacheMgr : public engine::Component {
+class PrefsCacheMgr : public engine::Component, public engine::Current<PrefsCacheMgr> {
   public:
     static constexpr float MaxUpdate = 1.0f;  // seconds between flushes
 
@@ -51,7 +52,7 @@ class PrefsCacheMgr : public engine::Component {
     float time = MaxUpdate;  // seconds until the next flush
 
     // The live cache, or null before it exists and after it is gone.
-    static PrefsCacheMgr* inst() { return inst_; }
+    static PrefsCacheMgr* inst() { return Get(); }
 
     // The first request of a key reads the store (or takes the default) and caches it; later
     // requests answer the cached value whatever default they pass.
@@ -73,8 +74,6 @@ class PrefsCacheMgr : public engine::Component {
     const std::string& GetStringImpl(std::string_view key);
     void SetStringImpl(std::string_view key, std::string_view value, bool now);
     void MarkNow();
-
-    static inline PrefsCacheMgr* inst_ = nullptr;
 
     engine::KeyValueStore* store_ = nullptr;
     std::map<std::string, DataKeyInt, std::less<>> CacheInt_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/TableBase.h"
+#include "engine/run_scope.h"
 
 namespace pebblix {
 
@@ -46,6 +47,8 @@ class TableManager : public TableBaseManager {
         if (!array) {
             array = LoadLocalTable::ProcessTable<Row>(GetTableName(), failedOnce_);
             failedOnce_ = !array;
+            // The rows belong to this run; the next run loads its own.
+            if (array) engine::RunScope::AtEnd([this] { Unload(); });
             SetDataMap();
         }
         return array ? &*array : nullptr;

@@ -7,6 +7,7 @@
 #include "data/Serialization.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/run_scope.h"
 #include "link/LinkRandom.h"
 
 namespace pebblix {
@@ -105,6 +106,7 @@ void ImgMgr::InitMaxLv() {
 }
 
 void ImgMgr::Open() {
+    engine::RunScope::AtEnd(&ImgMgr::ResetCatalogue);
     LoadFlags(LvStatus, kLvStatusKey);
     LoadFlags(BgStatus_, kBgStatusKey);
     LoadFlags(LvClose, kLvCloseKey);

@@ -22,7 +22,7 @@ LLLookCtrl::LLLookCtrl(ILLLookWindow* window) : window_(window), self_(std::make
     ImgMgr::InitMaxLv();
     Logic_.Outcome_ = &builtInEnds_;
     Logic_.onAnalytics = [](std::string_view name, std::string_view desc) {
-        if (MessageCenter::Inst_) Msg::AnalyticsLog(name, desc);
+        if (MessageCenter::Inst()) Msg::AnalyticsLog(name, desc);
     };
     // Task steps and the leaderboard report join here once those systems exist.
 
@@ -48,8 +48,8 @@ void LLLookCtrl::PreLvData() {
     const int level = ImgMgr::CurLv();
     // The first run's level 1 has a record of its own.
     const int index = isGuide && level == 1 ? 0 : level;
-    LvData_ = LevelMgr::inst ? LevelMgr::inst->GetLvData(index) : nullptr;
-    ShapeData_ = LvData_ && ShapeMgr::inst ? ShapeMgr::inst->GetShape(LvData_->Shapeid_) : nullptr;
+    LvData_ = LevelMgr::inst() ? LevelMgr::inst()->GetLvData(index) : nullptr;
+    ShapeData_ = LvData_ && ShapeMgr::inst() ? ShapeMgr::inst()->GetShape(LvData_->Shapeid_) : nullptr;
 }
 
 void LLLookCtrl::Show(bool restart) {

@@ -15,7 +15,7 @@ Cuizi::~Cuizi() {
 }
 
 void Cuizi::SetValue(engine::Vec2 pos, engine::Vec2 startpos) {
-    toolkit::GComponent* parent = UIRoot::inst ? UIRoot::inst->Root() : nullptr;
+    toolkit::GComponent* parent = UIRoot::inst() ? UIRoot::inst()->Root() : nullptr;
     if (!com || com->isDisposed()) {
         com = toolkit::UIPackage::CreateObject("Game", "ChuiZi");
         if (com) {

@@ -10,7 +10,7 @@ namespace pebblix {
 
 namespace {
 toolkit::GComponent* Parent() {
-    return UIRoot::inst ? UIRoot::inst->Root() : nullptr;
+    return UIRoot::inst() ? UIRoot::inst()->Root() : nullptr;
 }
 
 toolkit::GObject* Make(std::weak_ptr<toolkit::GObject>& ref, const char* pkg, const char* name,

@@ -12,14 +12,11 @@ namespace pebblix {
 LLLookViewHost::LLLookViewHost() = default;
 
 LLLookViewHost::~LLLookViewHost() {
-    if (inst == this) inst = nullptr;
     if (ctrl_) GameCtrl::Forget(ctrl_.get());
     ctrl_.reset();
 }
 
-void LLLookViewHost::Awake() {
-    inst = this;
-}
+void LLLookViewHost::Awake() {}
 
 LLLookWnd* LLLookViewHost::Wnd() const {
     return LLLookWnd::Exist() ? LLLookWnd::Instance() : nullptr;

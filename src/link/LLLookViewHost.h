@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 
 namespace pebblix {
@@ -10,9 +11,9 @@ class LLLookWnd;
 
 // Keeps the link game's controller on the scene object "main" until a main window owns it: the
 // game starts here after the splash, at level 1 (the tutorial on a first run) or at a chosen level.
-class LLLookViewHost final : public engine::Component {
+class LLLookViewHost final : public engine::Component, public engine::Current<LLLookViewHost> {
   public:
-    static inline LLLookViewHost* inst = nullptr;
+    static LLLookViewHost* inst() { return Get(); }
 
     LLLookViewHost();
     ~LLLookViewHost() override;

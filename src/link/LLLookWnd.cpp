@@ -739,7 +739,7 @@ void LLLookWnd::AddStarBar(int _num) {
         StarIcon_->SetScale(1, 1);
         StarIcon_->TweenScale({1.2f, 1.2f}, 0.15f).SetEase(EaseType::Linear).SetRepeat(1, true);
     }
-    if (StarCollent::inst) StarCollent::inst->Play();
+    if (StarCollent::inst()) StarCollent::inst()->Play();
 }
 
 void LLLookWnd::PlayStar() {

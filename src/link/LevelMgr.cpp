@@ -16,13 +16,9 @@ namespace {
 constexpr int kMaxId = 99999;  // a mistyped id must not make the table huge
 }
 
-LevelMgr::LevelMgr() {
-    inst = this;
-}
+LevelMgr::LevelMgr() {}
 
-LevelMgr::~LevelMgr() {
-    if (inst == this) inst = nullptr;
-}
+LevelMgr::~LevelMgr() {}
 
 void LevelMgr::Awake() {
     if (Data_.empty()) LoadFromResources();

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 #include "link/LevelData.h"
 
@@ -9,7 +10,7 @@ namespace pebblix {
 
 // The level records, read from "levels/levels.tsv"; record n is level n (record 0 serves level 1
 // of the very first run). One instance lives on the scene; `inst` is the last one made.
-class LevelMgr : public engine::Component {
+class LevelMgr : public engine::Component, public engine::Current<LevelMgr> {
   public:
     static constexpr std::string_view kPath = "levels/levels.tsv";
     // Levels past the last record are drawn from this many records at the end.
@@ -20,7 +21,7 @@ class LevelMgr : public engine::Component {
     LevelMgr(const LevelMgr&) = delete;
     LevelMgr& operator=(const LevelMgr&) = delete;
 
-    static inline LevelMgr* inst = nullptr;
+    static LevelMgr* inst() { return Get(); }
 
     // Loads the records from the resources unless some are loaded already.
     void Awake() override;

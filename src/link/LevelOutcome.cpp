@@ -37,8 +37,8 @@ void LevelOutcome::ShowResult(bool isWin, int boxMax, int time, int starLv, std:
 namespace level_windows {
 
 bool WindowOpen(std::string_view name) {
-    if (!UIRoot::inst) return false;
-    for (IUI* ui : UIRoot::inst->Data())
+    if (!UIRoot::inst()) return false;
+    for (IUI* ui : UIRoot::inst()->Data())
         if (auto* w = dynamic_cast<UIBaseWindow*>(ui); w && w->WndName() == name) return true;
     return false;
 }

@@ -92,7 +92,7 @@ void LevelWnd::RefreshRed() {
 
 void LevelWnd::Show() {
     UIBaseWindow::Show();
-    const int records = LevelMgr::inst ? LevelMgr::inst->Max() : 0;
+    const int records = LevelMgr::inst() ? LevelMgr::inst()->Max() : 0;
     _MaxValue = EntryCount(ImgMgr::MaxLv(), records);
     SetIcon();
     if (!lv_list) return;

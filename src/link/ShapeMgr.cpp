@@ -15,13 +15,9 @@ bool ShapeMgr::IsModel(int width, int height) {
     return std::find(kModels.begin(), kModels.end(), std::pair{width, height}) != kModels.end();
 }
 
-ShapeMgr::ShapeMgr() {
-    inst = this;
-}
+ShapeMgr::ShapeMgr() {}
 
-ShapeMgr::~ShapeMgr() {
-    if (inst == this) inst = nullptr;
-}
+ShapeMgr::~ShapeMgr() {}
 
 void ShapeMgr::Awake() {
     if (Data_.empty()) LoadFromResources();

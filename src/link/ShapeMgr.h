@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 #include "link/LevelData.h"
 
@@ -11,7 +12,7 @@ namespace pebblix {
 
 // The board outlines, read from "levels/shapes.tsv". One instance lives on the scene; `inst` is the
 // last one made.
-class ShapeMgr : public engine::Component {
+class ShapeMgr : public engine::Component, public engine::Current<ShapeMgr> {
   public:
     static constexpr std::string_view kPath = "levels/shapes.tsv";
     // The board sizes (width, height) the game window has a layout for.
@@ -26,7 +27,7 @@ class ShapeMgr : public engine::Component {
     ShapeMgr(const ShapeMgr&) = delete;
     ShapeMgr& operator=(const ShapeMgr&) = delete;
 
-    static inline ShapeMgr* inst = nullptr;
+    static ShapeMgr* inst() { return Get(); }
 
     // Loads the shapes from the resources unless some are loaded already.
     void Awake() override;

@@ -104,13 +104,13 @@ void MainWnd::OnCreate() {
 }
 
 void MainWnd::Play() {
-    if (!LLLookViewHost::inst) {
+    if (!LLLookViewHost::inst()) {
         engine::Log::Error("MainWnd: no link game to start");
         return;
     }
     ImgMgr::SetCurLv(ImgMgr::MaxLv());
     Hide();
-    LLLookViewHost::inst->Start(0);
+    LLLookViewHost::inst()->Start(0);
 }
 
 void MainWnd::Show() {

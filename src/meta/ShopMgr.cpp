@@ -21,13 +21,9 @@ int IntOf(IMsg* m, const char* what) {
 }
 }  // namespace
 
-ShopMgr::ShopMgr() {
-    inst_ = this;
-}
+ShopMgr::ShopMgr() = default;
 
-ShopMgr::~ShopMgr() {
-    if (inst_ == this) inst_ = nullptr;
-}
+ShopMgr::~ShopMgr() = default;
 
 int ShopMgr::FreeGetCoins() {
     return 75 + 5 * std::max(AdsCtrl::OnlineShowVideoNum_, 0);

@@ -4,6 +4,7 @@
 
 #include "core/IMgr.h"
 #include "core/MessagerBase.h"
+#include "engine/current.h"
 
 namespace pebblix {
 class BillingData;
@@ -13,13 +14,13 @@ namespace pebblix::Moonpail {
 
 // The coin messages: reading, spending and adding coins, the store prices, and opening the shop's
 // companion windows.
-class ShopMgr : public MessagerBase, public IMgr {
+class ShopMgr : public MessagerBase, public IMgr, public engine::Current<ShopMgr> {
   public:
     ShopMgr();
     ~ShopMgr() override;
     void InitMgr() override;
 
-    static ShopMgr* inst() { return inst_; }
+    static ShopMgr* inst() { return Get(); }
 
     // The free-coins and free-gift windows; until they are installed the messages only say so.
     // `freeCoinsExists` answers whether the free-coins window is open.
@@ -34,7 +35,6 @@ class ShopMgr : public MessagerBase, public IMgr {
     static void OpenFreeGiftWnd();
 
   private:
-    static inline ShopMgr* inst_ = nullptr;
     std::unique_ptr<BillingData> billing_;
 };
 

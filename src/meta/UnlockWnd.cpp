@@ -19,8 +19,8 @@ constexpr const char* kGameWindows[] = {"GameWnd", "GameOverWnd"};
 
 std::vector<UIBaseWindow*> GameWindows() {
     std::vector<UIBaseWindow*> out;
-    if (!UIRoot::inst) return out;
-    for (IUI* ui : UIRoot::inst->Data())
+    if (!UIRoot::inst()) return out;
+    for (IUI* ui : UIRoot::inst()->Data())
         if (auto* w = dynamic_cast<UIBaseWindow*>(ui))
             for (const char* name : kGameWindows)
                 if (w->WndName() == name) out.push_back(w);

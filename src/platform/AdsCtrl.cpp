@@ -57,14 +57,14 @@ void AdsCtrl::InitMgr() {
         return MsgRstInt::One();
     });
     Bind(MsgID::ShowVideo, [](IMsg* m) -> IMsgRst* {
-        if (!VexUtilsAds::inst) return nullptr;
+        if (!VexUtilsAds::inst()) return nullptr;
         VexUtilsAds::OnShowVideo(Counted(m));
         return MsgRstInt::One();
     });
     Bind(MsgID::HasVideo,
          [](IMsg*) -> IMsgRst* { return MsgRstInt::Get(VexUtilsAds::CanLookVideo() ? 1 : 0); });
     Bind(MsgID::ShowInterstitial, [](IMsg* m) -> IMsgRst* {
-        if (!VexUtilsAds::inst) return nullptr;
+        if (!VexUtilsAds::inst()) return nullptr;
         std::function<void(bool)> cb;
         if (auto* c = dynamic_cast<MsgCallBackBool*>(m)) cb = std::move(c->Cb_);
         VexUtilsAds::OnShowInterstitial(std::move(cb));
@@ -74,7 +74,7 @@ void AdsCtrl::InitMgr() {
          [](IMsg*) -> IMsgRst* { return MsgRstInt::Get(VexUtilsAds::CanLookInterVideo() ? 1 : 0); });
     // Answered like the rewarded video: a null answer would read as "no ad layer" to the caller.
     Bind(MsgID::ShowIntersVideo, [](IMsg* m) -> IMsgRst* {
-        if (!VexUtilsAds::inst) return nullptr;
+        if (!VexUtilsAds::inst()) return nullptr;
         VexUtilsAds::OnShowInterVideo(Counted(m));
         return MsgRstInt::One();
     });

@@ -17,7 +17,6 @@ std::vector<std::string> Padded(std::vector<std::string> skus) {
 }  // namespace
 
 BillingData::BillingData(std::vector<std::string> skus) : SKUS(Padded(std::move(skus))) {
-    inst_ = this;
     std::string joined;
     for (size_t i = 0; i < SKUS.size(); ++i) {
         if (i) joined += '|';
@@ -29,9 +28,7 @@ BillingData::BillingData(std::vector<std::string> skus) : SKUS(Padded(std::move(
         engine::Log::Error("BillingData: no native bridge; purchases are off");
 }
 
-BillingData::~BillingData() {
-    if (inst_ == this) inst_ = nullptr;
-}
+BillingData::~BillingData() = default;
 
 int BillingData::IndexOf(std::string_view sku) const {
     for (size_t i = 0; i < SKUS.size(); ++i)

@@ -3,12 +3,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/current.h"
 
 namespace pebblix {
 
 // The store's product list. Positions are fixed by the shop: 0-3 the coin packs, 4 remove ads, 5 and 6
 // the bundles.
-class BillingData {
+class BillingData : public engine::Current<BillingData> {
   public:
     static constexpr size_t kMinSkus = 7;
 
@@ -19,7 +20,7 @@ class BillingData {
     BillingData(const BillingData&) = delete;
     BillingData& operator=(const BillingData&) = delete;
 
-    static BillingData* inst() { return inst_; }
+    static BillingData* inst() { return Get(); }
 
     // Starts the purchase of `SKUS[index]`; `cb(true)` runs when the store reports it. A cancelled
     // or failed purchase never calls back. False (and a log line) for an unknown position.
@@ -33,7 +34,6 @@ class BillingData {
     static inline std::vector<std::string> configured;
 
   private:
-    static inline BillingData* inst_ = nullptr;
 };
 
 }  // namespace pebblix

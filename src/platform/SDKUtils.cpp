@@ -58,9 +58,7 @@ const std::map<std::string, int, std::less<>>& ISDKUtils::Fonts() {
     return fonts;
 }
 
-ISDKUtils::~ISDKUtils() {
-    if (SDKUtils::inst_ == this) SDKUtils::inst_ = nullptr;
-}
+ISDKUtils::~ISDKUtils() = default;
 
 void ISDKUtils::GetFitHeight(const std::string& str) {
     auto fields = Split(str, '|');
@@ -211,7 +209,6 @@ void SDKUtils::Awake() {
         return;
     }
     ISDKUtils* bridge = &main->AddComponent<AndroidUtils>();
-    inst_ = bridge;
     bridge->Init();
     bridge->Fit();
     // Whichever comes first, the native answer or this fallback, settles the screen.
@@ -219,7 +216,7 @@ void SDKUtils::Awake() {
 }
 
 void SDKUtils::Start() {
-    if (inst_) inst_->GetOSVersion();
+    if (ISDKUtils* bridge = inst()) bridge->GetOSVersion();
 }
 
 }  // namespace pebblix

@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 
 namespace pebblix {
 
 // The bridge to the app's native part: one implementation per platform, a component on "main".
-class ISDKUtils : public engine::Component {
+class ISDKUtils : public engine::Component, public engine::Current<ISDKUtils> {
   public:
     static constexpr const char* ENGLISH = "English";
     static const std::map<std::string, int, std::less<>>& Fonts();
@@ -79,15 +80,11 @@ class AndroidUtils : public ISDKUtils {
 // Creates the bridge at scene start and publishes it; runs the start-up handshake.
 class SDKUtils : public engine::Component {
   public:
-    static ISDKUtils* inst() { return inst_; }
+    static ISDKUtils* inst() { return ISDKUtils::Get(); }
     static constexpr double kFallbackSeconds = 0.1;
 
     void Awake() override;
     void Start() override;
-
-  private:
-    friend class ISDKUtils;
-    static inline ISDKUtils* inst_ = nullptr;
 };
 
 }  // namespace pebblix

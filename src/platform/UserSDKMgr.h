@@ -1,15 +1,13 @@
 #pragma once
-#include <memory>
+#include "engine/current.h"
 
 namespace pebblix {
 
-// Owner of the game-services sign-in; the sign-in itself arrives with the game-services layer.
-class UserSDKMgr {
+// Owner of the game-services sign-in for the run; the sign-in itself arrives with the game-services
+// layer.
+class UserSDKMgr : public engine::Current<UserSDKMgr> {
   public:
-    static inline std::unique_ptr<UserSDKMgr> inst;
-    static void Create() {
-        if (!inst) inst = std::make_unique<UserSDKMgr>();
-    }
+    static UserSDKMgr* inst() { return Get(); }
 };
 
 }  // namespace pebblix

@@ -52,12 +52,9 @@ VexUtilsAds::VexUtilsAds(sdk::DemoAdsConfig cfg) {
         ads_->Close();
         Refresh();
     });
-    inst = this;
 }
 
-VexUtilsAds::~VexUtilsAds() {
-    if (inst == this) inst = nullptr;
-}
+VexUtilsAds::~VexUtilsAds() {}
 
 void VexUtilsAds::Update() {
     const double dt = engine::App::HasCurrent() ? engine::App::Current().time().unscaledDeltaTime() : 0;
@@ -122,11 +119,11 @@ void VexUtilsAds::Show(Kind kind, std::function<void(bool)> action) {
 }
 
 bool VexUtilsAds::CanLookVideo() {
-    return inst && inst->ads_->IsReady(Kind::Video);
+    return inst() && inst()->ads_->IsReady(Kind::Video);
 }
 
 bool VexUtilsAds::CanLookInterVideo() {
-    return inst && inst->ads_->IsReady(Kind::IntersVideo);
+    return inst() && inst()->ads_->IsReady(Kind::IntersVideo);
 }
 
 bool VexUtilsAds::RemoveAds() {
@@ -134,19 +131,19 @@ bool VexUtilsAds::RemoveAds() {
 }
 
 void VexUtilsAds::OnShowVideo(std::function<void(bool)> action) {
-    if (!inst) {
+    if (!inst()) {
         if (action) action(false);
         return;
     }
-    inst->Show(Kind::Video, std::move(action));
+    inst()->Show(Kind::Video, std::move(action));
 }
 
 void VexUtilsAds::OnShowInterVideo(std::function<void(bool)> action) {
-    if (!inst) {
+    if (!inst()) {
         if (action) action(false);
         return;
     }
-    inst->Show(Kind::IntersVideo, std::move(action));
+    inst()->Show(Kind::IntersVideo, std::move(action));
 }
 
 void VexUtilsAds::OnShowInterstitial(std::function<void(bool)> action) {
@@ -154,11 +151,11 @@ void VexUtilsAds::OnShowInterstitial(std::function<void(bool)> action) {
         if (action) action(true);
         return;
     }
-    if (!inst) {
+    if (!inst()) {
         if (action) action(false);
         return;
     }
-    inst->Show(Kind::Interstitial, std::move(action));
+    inst()->Show(Kind::Interstitial, std::move(action));
 }
 
 void VexUtilsAds::OnShowBannerBtm() {

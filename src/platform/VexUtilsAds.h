@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/current.h"
 #include "engine/scene.h"
 #include "sdk/DemoAds.h"
 
@@ -21,9 +22,9 @@ enum class ADS_STATUS : int32_t { NONE = 0, LOAD = 1, DONE = 2, SHOW = 3, CLOSE 
 
 // The ad component on "main": owns the ad provider, ticks it each frame, draws its ads and keeps the
 // one pending completion of a full-screen ad.
-class VexUtilsAds : public engine::Component {
+class VexUtilsAds : public engine::Component, public engine::Current<VexUtilsAds> {
   public:
-    static inline VexUtilsAds* inst = nullptr;
+    static VexUtilsAds* inst() { return Get(); }
     // Banners requested; shown while requested and loaded.
     static inline bool BannerShowTop_ = false, BannerShowBtm_ = false, BannerShowBig_ = false;
 

@@ -9,7 +9,6 @@
 namespace pebblix::toolkit {
 
 namespace {
-GRoot* g_inst = nullptr;
 enum Kind { kBegin, kMove, kEnd, kClick };
 
 bool IsInside(const GObject* o, const GObject* ancestor) {
@@ -19,15 +18,10 @@ bool IsInside(const GObject* o, const GObject* ancestor) {
 }
 }  // namespace
 
-GRoot* GRoot::inst() {
-    return g_inst;
-}
-
 GRoot::GRoot(UIServices services) : services_(services) {
     isRoot_ = true;
     SetName("GRoot");
     SetServices(std::move(services));
-    g_inst = this;
     onStage_ = true;
     if (services_.renderer) SetScreenSize(services_.renderer->width(), services_.renderer->height());
 }
@@ -37,10 +31,7 @@ GRoot::~GRoot() {
     // The tree goes while its renderer is still there to take its textures back; after that nothing
     // made through that renderer is destroyed through it again (it may be gone next).
     RemoveChildren(0, -1, true);
-    if (g_inst == this) {
-        g_inst = nullptr;
-        SetServices({});
-    }
+    if (IsCurrent()) SetServices({});
 }
 
 void GRoot::SetContentScaleFactor(int designWidth, int designHeight, ScreenMatchMode mode) {

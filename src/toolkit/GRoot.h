@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/current.h"
 #include "engine/input.h"
 #include "engine/particles.h"
 #include "engine/render.h"
@@ -25,10 +26,10 @@ enum class ScreenMatchMode { MatchWidthOrHeight, MatchWidth, MatchHeight };
 // drawing. Root coordinates are design units with y down, origin at the screen's top-left; screen
 // ("global") coordinates are pixels; scene space (particles) is design units with the origin at the
 // root's bottom-left and y up.
-class GRoot : public GComponent {
+class GRoot : public GComponent, public engine::Current<GRoot> {
   public:
     // The root that exists now (the last one made), or null.
-    static GRoot* inst();
+    static GRoot* inst() { return Get(); }
 
     explicit GRoot(UIServices services);
     ~GRoot() override;

@@ -1,11 +1,21 @@
 // Kept apart from GRoot.cpp so that programs using the toolkit without an app (tests, tools) do not
 // pull in the app and its services.
 #include "engine/app.h"
+#include "engine/run_scope.h"
 #include "toolkit/GRoot.h"
+#include "toolkit/GTween.h"
+#include "toolkit/UIConfig.h"
+#include "toolkit/UIPackage.h"
 
 namespace pebblix::toolkit {
 
 std::shared_ptr<GRoot> GRoot::CreateForApp(engine::App& app, int designWidth, int designHeight) {
+    // Tweens, loaded packages and the click sound belong to this run.
+    engine::RunScope::AtEnd([] {
+        GTween::KillAll();
+        UIPackage::RemoveAllPackages();
+        UIConfig::playSound = nullptr;
+    });
     UIServices s;
     s.renderer = &app.renderer();
     s.text = &app.text();

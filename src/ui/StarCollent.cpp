@@ -5,13 +5,9 @@
 
 namespace pebblix {
 
-StarCollent::~StarCollent() {
-    if (inst == this) inst = nullptr;
-}
+StarCollent::~StarCollent() {}
 
-void StarCollent::Awake() {
-    inst = this;
-}
+void StarCollent::Awake() {}
 
 void StarCollent::Play() {
     if (count < kMaxPending) ++count;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/current.h"
 #include "engine/scene.h"
 
 namespace pebblix {
@@ -7,11 +8,11 @@ class SoundPlayer;
 
 // The star-collect sound queue on "main": every collected star asks for the sound "星星收获"; the
 // sounds play one after another on one shared player, never overlapping, and at most three wait.
-class StarCollent final : public engine::Component {
+class StarCollent final : public engine::Component, public engine::Current<StarCollent> {
   public:
     static constexpr const char* kSound = "星星收获";
     static constexpr int kMaxPending = 3;
-    static inline StarCollent* inst = nullptr;
+    static StarCollent* inst() { return Get(); }
 
     ~StarCollent() override;
     void Awake() override;

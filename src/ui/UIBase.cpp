@@ -34,7 +34,7 @@ UIBaseWindow::UIBaseWindow(std::string wndName) : WndName_(std::move(wndName)) {
 
 UIBaseWindow::~UIBaseWindow() {
     if (WndCom && !WndCom->isDisposed()) WndCom->Dispose();
-    if (UIRoot::inst) UIRoot::inst->Forget(this);
+    if (UIRoot::inst()) UIRoot::inst()->Forget(this);
 }
 
 bool UIBaseWindow::Construct() {
@@ -46,7 +46,7 @@ bool UIBaseWindow::Construct() {
         engine::Log::Error("window " + pkg + "/" + WndName_ + " cannot be built");
         return false;
     }
-    if (UIRoot::inst) UIRoot::inst->AddChild(this);
+    if (UIRoot::inst()) UIRoot::inst()->AddChild(this);
     WndCom->SetBatching(IsBatching());
     UIUtils::PlaceFullScreen(WndCom.get());
     InitLanguage();
@@ -166,8 +166,8 @@ void UIBaseWindow::close(toolkit::EventContext* /*ev*/) {
 
 void UIBaseWindow::FinishClose() {
     if (WndCom && !WndCom->isDisposed()) {
-        if (UIRoot::inst)
-            UIRoot::inst->RemoveChild(this);
+        if (UIRoot::inst())
+            UIRoot::inst()->RemoveChild(this);
         else
             WndCom->Dispose();
     }
@@ -189,7 +189,7 @@ void UIBaseWindow::Hide() {
 void UIBaseWindow::Show() {
     InitLanguage();
     if (WndCom && !WndCom->visible()) ShowEffect();
-    if (UIRoot::inst) UIRoot::inst->SwitchTop(this);
+    if (UIRoot::inst()) UIRoot::inst()->SwitchTop(this);
 }
 
 bool UIBaseWindow::Visible() const {

@@ -127,7 +127,7 @@ class UIBase : public UIBaseWindow {
   private:
     void DropInstance() final {
         if (msInstance.get() != static_cast<UIBaseWindow*>(this)) return;
-        if (UIRoot::inst) UIRoot::inst->Retire(msInstance);
+        if (UIRoot::inst()) UIRoot::inst()->Retire(msInstance);
         msInstance.reset();
     }
     static void ResetInstance() { msInstance.reset(); }

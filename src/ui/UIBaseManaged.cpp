@@ -30,7 +30,7 @@ GObject* ChildOf(GComponent* first, GComponent* second, std::string_view name) {
 UIBaseManaged::~UIBaseManaged() {
     toolkit::GTween::Kill(static_cast<const void*>(this));
     if (Wnd_ && !Wnd_->isDisposed()) Wnd_->Dispose();
-    if (UIRoot::inst) UIRoot::inst->Forget(this);
+    if (UIRoot::inst()) UIRoot::inst()->Forget(this);
 }
 
 bool UIBaseManaged::Exist() const {
@@ -55,7 +55,7 @@ void UIBaseManaged::Open() {
         }
         Wnd_ = std::move(com);
         Transition_.SetOwner(Wnd_);
-        if (UIRoot::inst) UIRoot::inst->AddChild(this);
+        if (UIRoot::inst()) UIRoot::inst()->AddChild(this);
         UIUtils::PlaceFullScreen(Wnd_.get());
         Wnd_->SetBatching(batching());
         InitCoinBtn();
@@ -69,7 +69,7 @@ void UIBaseManaged::Open() {
 }
 
 void UIBaseManaged::Show() {
-    if (UIRoot::inst) UIRoot::inst->SwitchTop(this);
+    if (UIRoot::inst()) UIRoot::inst()->SwitchTop(this);
     OnShow();
 }
 
@@ -146,8 +146,8 @@ void UIBaseManaged::Close() {
 
 bool UIBaseManaged::OnClose() {
     if (Exist()) {
-        if (UIRoot::inst)
-            UIRoot::inst->RemoveChild(this);
+        if (UIRoot::inst())
+            UIRoot::inst()->RemoveChild(this);
         else
             Wnd_->Dispose();
     }

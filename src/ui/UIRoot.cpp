@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
+#include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix {
@@ -26,7 +27,6 @@ UIRoot::~UIRoot() {
     retired_.clear();
     Data_.clear();
     if (UIRoot_) UIRoot_->Dispose();
-    if (inst == this) inst = nullptr;
 }
 
 void UIRoot::RegisterSingleton(void (*reset)()) {
@@ -35,7 +35,6 @@ void UIRoot::RegisterSingleton(void (*reset)()) {
 }
 
 void UIRoot::InitMgr() {
-    inst = this;
     UIUtils::ResetTouchLocks();
     UIRoot_ = std::make_shared<toolkit::GComponent>();
     UIRoot_->SetName("UIRoot");
@@ -148,7 +147,7 @@ void UIRoot::OnNoUse() {
     NoUseTouchTime_ = 0;
     if (!NoUseEvent_) return;
     NoUseEvent_ = false;
-    if (StopFinger) StopFinger();
+    if (UIServices* s = UIServices::Get(); s && s->stopFinger) s->stopFinger();
 }
 
 }  // namespace pebblix

@@ -5,6 +5,7 @@
 
 #include "core/IMgr.h"
 #include "core/MessagerBase.h"
+#include "engine/current.h"
 #include "ui/IUI.h"
 
 namespace pebblix {
@@ -16,16 +17,13 @@ class GComponent;
 // The window root: the stack of windows (bottom first) under one container of the toolkit's root;
 // ticks the manager-owned windows, tells the ad controller every 100 ms which banners the top window
 // wants and reports long idle periods.
-class UIRoot : public MessagerBase, public IMgr, public ITime {
+class UIRoot : public MessagerBase, public IMgr, public ITime, public engine::Current<UIRoot> {
   public:
-    static inline UIRoot* inst = nullptr;
+    static UIRoot* inst() { return Get(); }
 
     static constexpr int kAdsReportMs = 100;    // banner report when more than this has passed
     static constexpr int kIdleMs = 30001;       // first idle report
     static constexpr int kIdleRepeatMs = 2200;  // then again after this much more
-
-    // Stops the tutorial's pointing finger after an idle report; set by the tutorial.
-    static inline std::function<void()> StopFinger;
 
     UIRoot();
     ~UIRoot() override;

@@ -30,6 +30,9 @@ class UIServices : public engine::Current<UIServices> {
     std::function<int()> background;
     static int Background();
 
+    // Stops the tutorial's pointing finger when a touch ends an idle spell.
+    std::function<void()> stopFinger;
+
   private:
     std::map<std::string, Opener, std::less<>> openers_;
 };

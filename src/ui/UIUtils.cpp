@@ -213,7 +213,7 @@ void UIUtils::ShowSplash() {
         return;
     }
     GObjectPtr splash = toolkit::UIPackage::CreateObject("Game", "SplashWnd");
-    GComponent* parent = UIRoot::inst ? UIRoot::inst->Root() : GRoot::inst();
+    GComponent* parent = UIRoot::inst() ? UIRoot::inst()->Root() : GRoot::inst();
     if (!splash || !splash->asCom() || !parent) {
         finish();
         return;

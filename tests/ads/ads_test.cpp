@@ -159,8 +159,8 @@ struct AdGame {
         ads = VexUtilsAds::Install(h.game().app(), h.game().config());
         StartUp(h);
         // No window asks for banners of its own during these tests.
-        if (UIRoot::inst)
-            while (!UIRoot::inst->Data().empty()) UIRoot::inst->Forget(UIRoot::inst->Data().back());
+        if (UIRoot::inst())
+            while (!UIRoot::inst()->Data().empty()) UIRoot::inst()->Forget(UIRoot::inst()->Data().back());
         h.Run(settle);
     }
     std::function<void(bool)> Recorder() {
@@ -344,7 +344,7 @@ TEST(AdMessages, OverlayTakesTheTouchesOfWhatIsBelow) {
     below->DrawRect(640, 1136, {255, 0, 0, 255});
     int taps = 0;
     below->onClick.Add([&] { ++taps; });
-    UIRoot::inst->Root()->AddChild(below);
+    UIRoot::inst()->Root()->AddChild(below);
     g.h.Tap(320, 700);
     g.h.Frames(1);
     ASSERT_EQ(taps, 1);

@@ -191,7 +191,7 @@ TEST_F(MessageCenterTest, WithoutCallbackValueEveryAnswerIsZeroAndTheRealOnesAre
 
 TEST_F(MessageCenterTest, SendingWithoutACenterDoesNothing) {
     center.reset();
-    EXPECT_EQ(MessageCenter::Inst_, nullptr);
+    EXPECT_EQ(MessageCenter::Inst(), nullptr);
     MsgInt* msg = MsgInt::Get(MsgID::InCome, 5);
     EXPECT_EQ(Msg::Send(msg), nullptr);
     EXPECT_TRUE(msg->Reseted()) << "the payload still goes back";
@@ -202,11 +202,11 @@ TEST_F(MessageCenterTest, SendingWithoutACenterDoesNothing) {
 
 TEST_F(MessageCenterTest, SeveralCentersInOneProcess) {
     auto second = std::make_unique<MessageCenter>();
-    EXPECT_EQ(MessageCenter::Inst_, second.get());
+    EXPECT_EQ(MessageCenter::Inst(), second.get());
     center.reset();  // an older center going away leaves the current one alone
-    EXPECT_EQ(MessageCenter::Inst_, second.get());
+    EXPECT_EQ(MessageCenter::Inst(), second.get());
     second.reset();
-    EXPECT_EQ(MessageCenter::Inst_, nullptr);
+    EXPECT_EQ(MessageCenter::Inst(), nullptr);
 }
 
 // Every helper delivers its values under its id in the payload class the handlers cast to.

@@ -345,7 +345,7 @@ TEST_F(Effects, PopTxtWritesItsStyleFloatsFadesAndGoesBack) {
 }
 
 TEST_F(Effects, FiveStarSoundsInOneFramePlayThreeTimesOneAfterAnother) {
-    StarCollent* sc = StarCollent::inst;
+    StarCollent* sc = StarCollent::inst();
     ASSERT_NE(sc, nullptr);
     for (int i = 0; i < 5; ++i) sc->Play();
     EXPECT_EQ(sc->count, 3);

@@ -64,11 +64,11 @@ struct Level {
     explicit Level(int lv) : h(AtLevel(lv)) {
         h.Run(3.0);
         ads = std::make_unique<FakeAds>();  // the message center exists now
-        if (!LLLookViewHost::inst || !LLLookViewHost::inst->Ctrl()) return;
-        LevelOutcome::Install(*LLLookViewHost::inst->Ctrl());
+        if (!LLLookViewHost::inst() || !LLLookViewHost::inst()->Ctrl()) return;
+        LevelOutcome::Install(*LLLookViewHost::inst()->Ctrl());
     }
-    bool ready() const { return LLLookViewHost::inst && LLLookViewHost::inst->Ctrl(); }
-    LLLookLogic& logic() { return LLLookViewHost::inst->Ctrl()->Logic_; }
+    bool ready() const { return LLLookViewHost::inst() && LLLookViewHost::inst()->Ctrl(); }
+    LLLookLogic& logic() { return LLLookViewHost::inst()->Ctrl()->Logic_; }
     // Runs the clock out.
     void TimeOut() {
         logic().TouchBox();
@@ -282,8 +282,8 @@ TEST(LevelList, LevelsAboveTheHighestAreLocked) {
     LevelWnd* w = LevelWnd::Instance();
     w->Show();
     l.h.Run(0.5);
-    ASSERT_NE(LevelMgr::inst, nullptr);
-    EXPECT_EQ(w->MaxValue(), LevelWnd::EntryCount(12, LevelMgr::inst->Max()));
+    ASSERT_NE(LevelMgr::inst(), nullptr);
+    EXPECT_EQ(w->MaxValue(), LevelWnd::EntryCount(12, LevelMgr::inst()->Max()));
     auto* list = Child(w, "lv_list")->asList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->numItems(), w->MaxValue());

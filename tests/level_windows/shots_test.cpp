@@ -99,8 +99,8 @@ TEST(LevelWindowShots, FitInEnglishArabicAndChinese) {
             test::GameHarness h(o);
             h.Run(3.0);
             LanguageState::Instance().SetLanguage(lang);
-            ASSERT_NE(LLLookViewHost::inst, nullptr);
-            LevelOutcome::Install(*LLLookViewHost::inst->Ctrl());
+            ASSERT_NE(LLLookViewHost::inst(), nullptr);
+            LevelOutcome::Install(*LLLookViewHost::inst()->Ctrl());
             UIBaseWindow* w = s.open();
             ASSERT_NE(w, nullptr);
             h.Run(2.6);

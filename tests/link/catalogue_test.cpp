@@ -136,7 +136,7 @@ TEST_F(Catalogue, LevelsPastTheLastRecordComeFromTheLastFifteenHundred) {
     std::set<int> small;
     for (int i = 0; i < 500; ++i) small.insert(few.GetLvData(10)->ID_);
     EXPECT_EQ(small.size(), 10u);
-    EXPECT_EQ(LevelMgr::inst, &few);
+    EXPECT_EQ(LevelMgr::inst(), &few);
 
     LevelMgr none;
     EXPECT_EQ(none.GetLvData(1), nullptr);

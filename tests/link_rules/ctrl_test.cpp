@@ -215,7 +215,6 @@ TEST_F(Ctrl, TheDeveloperOptionStartsAGivenLevelFreshWithoutTheTutorial) {
     EXPECT_TRUE(LoggedContaining("has no level or shape record"));
     EXPECT_EQ(ctrl.Status_, GameTypeStatus::None);
     Run(ctrl, 100);
-    ShapeMgr::inst = &shapes;
 }
 
 // The controller in the running game: the timer manager ticks its board.

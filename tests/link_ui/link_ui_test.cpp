@@ -36,8 +36,8 @@ GameOptions AtLevel(int level) {
 // The game after the splash, on its first board.
 struct Play {
     explicit Play(int level) : h(AtLevel(level)) { h.Run(3.0); }
-    LLLookWnd* wnd() { return LLLookViewHost::inst ? LLLookViewHost::inst->Wnd() : nullptr; }
-    LLLookLogic& logic() { return LLLookViewHost::inst->Ctrl()->Logic_; }
+    LLLookWnd* wnd() { return LLLookViewHost::inst() ? LLLookViewHost::inst()->Wnd() : nullptr; }
+    LLLookLogic& logic() { return LLLookViewHost::inst()->Ctrl()->Logic_; }
 
     engine::Vec2 Centre(const GObject* b) { return b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f}); }
     void TapButton(const GObject* b) {
@@ -416,7 +416,7 @@ TEST(LinkTutorial, ThreeBoardsThenLevelOne) {
     p.h.Restart();
     p.h.Run(3.0);
     ASSERT_TRUE(MainWnd::Exist());
-    ASSERT_NE(LLLookViewHost::inst, nullptr);
+    ASSERT_NE(LLLookViewHost::inst(), nullptr);
     MainWnd::Instance()->Play();
     p.h.Run(1.5);
     ASSERT_NE(p.wnd(), nullptr);

@@ -93,8 +93,8 @@ class FakeAds : public MessagerBase {
 TEST(MainWindow, FirstLaunchGoesStraightIntoLevelOne) {
     GameHarness h(Portrait());
     ASSERT_TRUE(ToMainWindow(h));
-    ASSERT_TRUE(LLLookViewHost::inst && LLLookViewHost::inst->Ctrl());
-    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst->Ctrl());
+    ASSERT_TRUE(LLLookViewHost::inst() && LLLookViewHost::inst()->Ctrl());
+    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst()->Ctrl());
     EXPECT_EQ(ImgMgr::CurLv(), 1);
     EXPECT_FALSE(MainWnd::Instance()->Visible());
     ASSERT_TRUE(LLLookWnd::Exist());
@@ -111,9 +111,9 @@ TEST(MainWindow, PlayButtonStartsTheHighestLevel) {
     hub.h.Run(0.5);
     EXPECT_FALSE(m->Visible());
     EXPECT_EQ(ImgMgr::CurLv(), 5);
-    ASSERT_TRUE(LLLookViewHost::inst && LLLookViewHost::inst->Ctrl());
-    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst->Ctrl());
-    EXPECT_EQ(LLLookViewHost::inst->Ctrl()->Logic_.Lv(), 5);
+    ASSERT_TRUE(LLLookViewHost::inst() && LLLookViewHost::inst()->Ctrl());
+    EXPECT_EQ(GameCtrl::inst(), LLLookViewHost::inst()->Ctrl());
+    EXPECT_EQ(LLLookViewHost::inst()->Ctrl()->Logic_.Lv(), 5);
     ASSERT_TRUE(LLLookWnd::Exist());
     EXPECT_TRUE(LLLookWnd::Instance()->Visible());
     // Home from the game brings the hub back.

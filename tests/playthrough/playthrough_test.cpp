@@ -39,8 +39,8 @@ GameOptions Phone(std::vector<std::string> settings) {
 
 struct Player {
     explicit Player(GameOptions o) : h(std::move(o)) {}
-    LLLookWnd* wnd() { return LLLookViewHost::inst ? LLLookViewHost::inst->Wnd() : nullptr; }
-    LLLookLogic& logic() { return LLLookViewHost::inst->Ctrl()->Logic_; }
+    LLLookWnd* wnd() { return LLLookViewHost::inst() ? LLLookViewHost::inst()->Wnd() : nullptr; }
+    LLLookLogic& logic() { return LLLookViewHost::inst()->Ctrl()->Logic_; }
 
     void TapObject(const GObject* b) {
         const engine::Vec2 p = b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f});

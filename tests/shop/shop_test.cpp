@@ -408,8 +408,8 @@ TEST(ShopWithAds, FreeVideoThroughTheAdLayer) {
     ShopWnd* shop = ShopWnd::Instance();
     EXPECT_TRUE(shop->FreeBtn()->enabled());
     shop->OnFree();
-    ASSERT_TRUE(VexUtilsAds::inst->HasPending());
-    VexUtilsAds::inst->CallBack(true);
+    ASSERT_TRUE(VexUtilsAds::inst()->HasPending());
+    VexUtilsAds::inst()->CallBack(true);
     h.Run(2.0);
     EXPECT_EQ(MyData::CoinNum(), ShopWnd::kFreeCoins);
 }

@@ -129,7 +129,7 @@ TEST(StartupManagers, CreatedAndRegisteredInOrder) {
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(typeid(*m[i]), *order[i]) << "manager " << i;
 
     // The bus asks the messagers in registration order, the controller last.
-    const auto& msgr = MessageCenter::Inst_->Msgr_;
+    const auto& msgr = MessageCenter::Inst()->Msgr_;
     const std::vector<const std::type_info*> bus = {
         &typeid(UIRoot),   &typeid(AdsCtrl),   &typeid(AnalyseMgr),        &typeid(VexCommon::LogMgr),
         &typeid(StopMgr),  &typeid(BeizerMgr), &typeid(Moonpail::ShopMgr), &typeid(Moonpail::PauseMgr),
@@ -261,8 +261,8 @@ TEST(StartupData, PlayerRecordAndCatalogueAreLoaded) {
     test::GameHarness h;
     ASSERT_GT(FramesUntilInit(h), 0);
     EXPECT_EQ(MyData::CoinNum(), 100) << "a first start gives 100 coins";
-    ASSERT_NE(LevelMgr::inst, nullptr);
-    EXPECT_GE(LevelMgr::inst->Max(), 1500);
+    ASSERT_NE(LevelMgr::inst(), nullptr);
+    EXPECT_GE(LevelMgr::inst()->Max(), 1500);
     EXPECT_EQ(ImgMgr::MaxLv(), 1);
     MyData::SetCoinNum(345);
     h.Run(1.5);  // past the cache's one-second flush

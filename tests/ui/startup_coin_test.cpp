@@ -37,7 +37,7 @@ TEST(Splash, PlaysShowThenHandsOverToTheMainWindow) {
     });
     toolkit::GComponent* splash = UIUtils::Splash();
     ASSERT_NE(splash, nullptr);
-    EXPECT_EQ(splash->parent(), UIRoot::inst->Root());
+    EXPECT_EQ(splash->parent(), UIRoot::inst()->Root());
     EXPECT_EQ(splash->xy(), AppParam::offxy);
     EXPECT_FLOAT_EQ(splash->height(), static_cast<float>(AppParam::GUIBaseHeight()));
     toolkit::Transition* show = splash->GetTransition("show");
@@ -109,7 +109,7 @@ TEST(Splash, BrokenPackagesLeaveTheGameRunning) {
     p.Close();
     // The coin still arrives without its picture.
     auto host = std::make_shared<toolkit::GComponent>();
-    UIRoot::inst->Root()->AddChild(host);
+    UIRoot::inst()->Root()->AddChild(host);
     int landed = 0;
     UIUtils::ShowCoin([&] { ++landed; }, {0, 0}, {10, 10}, host.get());
     h.Run(1.6);
@@ -126,7 +126,7 @@ TEST(CoinFlight, IntoAWindowThatIsGoneCallsBackAndLeavesTheUiTouchable) {
 
     auto closed = toolkit::UIPackage::CreateObject("UtilsPkg", "PopupWnd");
     ASSERT_TRUE(closed);
-    UIRoot::inst->Root()->AddChild(closed);
+    UIRoot::inst()->Root()->AddChild(closed);
     closed->Dispose();
     UIUtils::ShowCoin([&] { ++calls; }, {100, 100}, closed->asCom());
     auto offStage = toolkit::UIPackage::CreateObject("UtilsPkg", "PopupWnd");

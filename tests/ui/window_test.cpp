@@ -5,6 +5,7 @@
 #include "data/MyData.h"
 #include "toolkit/Transition.h"
 #include "ui/UIRoot.h"
+#include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 #include "ui/UiTestUtil.h"
 
@@ -24,8 +25,8 @@ TEST(SingletonWindow, ClosedWindowIsBuiltAfreshByInstance) {
     EXPECT_TRUE(w->Wnd()->onStage());
     EXPECT_EQ(TestPauseWnd::Instance(), w) << "one instance while it lives";
     EXPECT_EQ(TestPauseWnd::created, 1);
-    ASSERT_FALSE(UIRoot::inst->Data().empty());
-    EXPECT_EQ(UIRoot::inst->Data().back(), w);
+    ASSERT_FALSE(UIRoot::inst()->Data().empty());
+    EXPECT_EQ(UIRoot::inst()->Data().back(), w);
     // Full screen at offxy.
     EXPECT_FLOAT_EQ(w->Wnd()->width(), static_cast<float>(AppParam::GUIBaseWidth()));
     EXPECT_FLOAT_EQ(w->Wnd()->height(), static_cast<float>(AppParam::GUIBaseHeight()));
@@ -42,14 +43,14 @@ TEST(SingletonWindow, ClosedWindowIsBuiltAfreshByInstance) {
     EXPECT_FALSE(TestPauseWnd::Exist());
     EXPECT_TRUE(GRoot::inst()->touchable());
     EXPECT_EQ(UIUtils::TouchLockCount(), 0);
-    EXPECT_TRUE(UIRoot::inst->Data().empty());
+    EXPECT_TRUE(UIRoot::inst()->Data().empty());
     EXPECT_TRUE(first.expired() || first.lock()->isDisposed());
 
     TestPauseWnd* again = TestPauseWnd::Instance();
     ASSERT_NE(again->Wnd(), nullptr);
     EXPECT_NE(again->Wnd()->weak_from_this().lock(), first.lock());
     EXPECT_EQ(TestPauseWnd::created, 2) << "the window's own set-up runs again";
-    EXPECT_EQ(UIRoot::inst->Data().size(), 1u);
+    EXPECT_EQ(UIRoot::inst()->Data().size(), 1u);
 }
 
 TEST(SingletonWindow, WithoutCloseMotionClosesAtOnce) {
@@ -60,7 +61,7 @@ TEST(SingletonWindow, WithoutCloseMotionClosesAtOnce) {
     w->Close();
     EXPECT_FALSE(TestPlainWnd::Exist());
     EXPECT_TRUE(GRoot::inst()->touchable());
-    EXPECT_TRUE(UIRoot::inst->Data().empty());
+    EXPECT_TRUE(UIRoot::inst()->Data().empty());
     h.Frames(2);  // the closed object goes with the next tick
     EXPECT_NE(TestPlainWnd::Instance()->Wnd(), nullptr);
 }
@@ -99,13 +100,13 @@ TEST(SingletonWindow, HiddenWindowStaysAndComesBackOnTop) {
     EXPECT_FALSE(pause->Visible());
     TestTipWnd* tip = TestTipWnd::Instance();
     h.Run(0.6);
-    EXPECT_EQ(UIRoot::inst->Data().back(), tip);
+    EXPECT_EQ(UIRoot::inst()->Data().back(), tip);
     EXPECT_TRUE(TestPauseWnd::Exist()) << "hidden, not discarded";
 
     pause->Show();
     EXPECT_TRUE(pause->Visible());
-    EXPECT_EQ(UIRoot::inst->Data().back(), pause);
-    EXPECT_EQ(UIRoot::inst->Root()->children().back().get(), pause->Wnd());
+    EXPECT_EQ(UIRoot::inst()->Data().back(), pause);
+    EXPECT_EQ(UIRoot::inst()->Root()->children().back().get(), pause->Wnd());
     // It opens with motion again.
     auto* panel = pause->Wnd()->GetChild("dipanel");
     ASSERT_NE(panel, nullptr);
@@ -152,7 +153,7 @@ TEST(WindowRoot, IdleReportsAfter30sThenEvery2200msUntilATouch) {
     StartUp(h);
     ReportCatcher catcher(h);
     int fingerStops = 0;
-    UIRoot::StopFinger = [&] { ++fingerStops; };
+    UIServices::Get()->stopFinger = [&] { ++fingerStops; };
     h.Tap(320, 568);  // the splash takes the touch; the count starts here
     EXPECT_EQ(fingerStops, 0) << "no idle report yet, nothing to stop";
     const double start = h.app().time().time();
@@ -163,11 +164,11 @@ TEST(WindowRoot, IdleReportsAfter30sThenEvery2200msUntilATouch) {
     ASSERT_EQ(catcher.idle.size(), 2u);
     EXPECT_NEAR(catcher.idle[0] - start, 30.0, 0.05);
     EXPECT_NEAR(catcher.idle[1] - catcher.idle[0], 2.2, 0.05);
-    EXPECT_TRUE(UIRoot::inst->NoUseEvent());
+    EXPECT_TRUE(UIRoot::inst()->NoUseEvent());
 
     h.Tap(320, 568);
     EXPECT_EQ(fingerStops, 1);
-    EXPECT_FALSE(UIRoot::inst->NoUseEvent());
+    EXPECT_FALSE(UIRoot::inst()->NoUseEvent());
     const double touched = h.app().time().time();
     catcher.idle.clear();
     h.Run(29.5);
@@ -175,7 +176,6 @@ TEST(WindowRoot, IdleReportsAfter30sThenEvery2200msUntilATouch) {
     h.Run(1.0);
     ASSERT_EQ(catcher.idle.size(), 1u);
     EXPECT_NEAR(catcher.idle[0] - touched, 30.0, 0.05);
-    UIRoot::StopFinger = nullptr;
 }
 
 TEST(WindowRoot, CoinAndLanguageMessagesReachEveryWindow) {
@@ -211,14 +211,14 @@ TEST(ManagedWindow, SecondOpenReplaysTheOpeningOnTop) {
     h.Run(0.3);
     b.Open();
     h.Run(0.3);
-    EXPECT_EQ(UIRoot::inst->Data().back(), &b);
+    EXPECT_EQ(UIRoot::inst()->Data().back(), &b);
     EXPECT_FALSE(t.OpenTrans_[0]->playing() || t.OpenTrans_[1]->playing()) << "the first opening is over";
 
     a.Open();
     EXPECT_EQ(a.Wnd(), com) << "the built window is reused";
-    EXPECT_EQ(CountChildren(UIRoot::inst->Root(), com), 1);
-    EXPECT_EQ(UIRoot::inst->Root()->children().back().get(), com);
-    EXPECT_EQ(UIRoot::inst->Data().back(), &a);
+    EXPECT_EQ(CountChildren(UIRoot::inst()->Root(), com), 1);
+    EXPECT_EQ(UIRoot::inst()->Root()->children().back().get(), com);
+    EXPECT_EQ(UIRoot::inst()->Data().back(), &a);
     EXPECT_TRUE(t.OpenTrans_[t.RandomNum_]->playing()) << "the opening plays a second time";
 }
 
@@ -240,7 +240,7 @@ TEST(ManagedWindow, DoubleTapOnCloseClosesOnce) {
     h.Run(0.8);
     EXPECT_FALSE(w.Exist());
     EXPECT_EQ(w.closes, 1);
-    EXPECT_TRUE(UIRoot::inst->Data().empty());
+    EXPECT_TRUE(UIRoot::inst()->Data().empty());
 
     w.Open();
     ASSERT_TRUE(w.Exist()) << "the manager's window opens again with a new component";
