@@ -9,235 +9,118 @@ namespace pebblix {
 // ---- payloads ----
 
 MsgNil* MsgNil::Get(MsgID id) {
-    auto* m = PoolsMgr::Get<MsgNil>();
-    m->SetID(id);
-    return m;
+    return Take(id);
 }
 
 MsgInt* MsgInt::Get(MsgID id, int v) {
-    auto* m = PoolsMgr::Get<MsgInt>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value_ = v;
     return m;
 }
-void MsgInt::Reset() {
-    ClearID();
-    Value_ = 0;
-}
-
 MsgInt2* MsgInt2::Get(MsgID id, int v1, int v2) {
-    auto* m = PoolsMgr::Get<MsgInt2>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Value2_ = v2;
     return m;
 }
-void MsgInt2::Reset() {
-    ClearID();
-    Value1_ = Value2_ = 0;
-}
-
 MsgInt3* MsgInt3::Get(MsgID id, int v1, int v2, int v3) {
-    auto* m = PoolsMgr::Get<MsgInt3>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Value2_ = v2;
     m->Value3_ = v3;
     return m;
 }
-void MsgInt3::Reset() {
-    ClearID();
-    Value1_ = Value2_ = Value3_ = 0;
-}
-
 MsgInt4* MsgInt4::Get(MsgID id, int v1, int v2, int v3, int v4) {
-    auto* m = PoolsMgr::Get<MsgInt4>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Value2_ = v2;
     m->Value3_ = v3;
     m->Value4_ = v4;
     return m;
 }
-void MsgInt4::Reset() {
-    ClearID();
-    Value1_ = Value2_ = Value3_ = Value4_ = 0;
-}
-
 MsgLong* MsgLong::Get(MsgID id, int64_t v) {
-    auto* m = PoolsMgr::Get<MsgLong>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value_ = v;
     return m;
 }
-void MsgLong::Reset() {
-    ClearID();
-    Value_ = 0;
-}
-
 // Strings are cleared, not replaced, so a recycled payload keeps its buffer.
 MsgString* MsgString::Get(MsgID id, std::string_view v) {
-    auto* m = PoolsMgr::Get<MsgString>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value_.assign(v);
     return m;
 }
-void MsgString::Reset() {
-    ClearID();
-    Value_.clear();
-}
-
 MsgString2* MsgString2::Get(MsgID id, std::string_view v1, std::string_view v2) {
-    auto* m = PoolsMgr::Get<MsgString2>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_.assign(v1);
     m->Value2_.assign(v2);
     return m;
 }
-void MsgString2::Reset() {
-    ClearID();
-    Value1_.clear();
-    Value2_.clear();
-}
-
 MsgStringLong* MsgStringLong::Get(MsgID id, std::string_view str, int64_t v) {
-    auto* m = PoolsMgr::Get<MsgStringLong>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->ValueStr_.assign(str);
     m->ValueLong_ = v;
     return m;
 }
-void MsgStringLong::Reset() {
-    ClearID();
-    ValueStr_.clear();
-    ValueLong_ = 0;
-}
-
 MsgVec* MsgVec::Get(MsgID id, engine::Vec2 v) {
-    auto* m = PoolsMgr::Get<MsgVec>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Vec_ = v;
     return m;
 }
-void MsgVec::Reset() {
-    ClearID();
-    Vec_ = {};
-}
-
 MsgVec2B* MsgVec2B::Get(MsgID id, engine::Vec2 v, bool b) {
-    auto* m = PoolsMgr::Get<MsgVec2B>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Vec2_ = v;
     m->B_ = b;
     return m;
 }
-void MsgVec2B::Reset() {
-    ClearID();
-    B_ = false;
-    Vec2_ = {};
-}
-
 MsgIntVec2* MsgIntVec2::Get(MsgID id, int v1, engine::Vec2 v) {
-    auto* m = PoolsMgr::Get<MsgIntVec2>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Vec2_ = v;
     return m;
 }
-void MsgIntVec2::Reset() {
-    ClearID();
-    Value1_ = 0;
-    Vec2_ = {};
-}
-
 MsgInt2Vec2* MsgInt2Vec2::Get(MsgID id, int v1, int v2, engine::Vec2 v) {
-    auto* m = PoolsMgr::Get<MsgInt2Vec2>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Value2_ = v2;
     m->Vec2_ = v;
     return m;
 }
-void MsgInt2Vec2::Reset() {
-    ClearID();
-    Value1_ = Value2_ = 0;
-    Vec2_ = {};
-}
-
 // Callbacks are dropped on reset so that what they captured does not live on inside the pool.
 MsgCallBackBool* MsgCallBackBool::Get(MsgID id, std::function<void(bool)> cb) {
-    auto* m = PoolsMgr::Get<MsgCallBackBool>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Cb_ = std::move(cb);
     return m;
 }
-void MsgCallBackBool::Reset() {
-    ClearID();
-    Cb_ = nullptr;
-}
-
 MsgCbVec2* MsgCbVec2::Get(MsgID id, engine::Vec2 start, engine::Vec2 end, std::function<void()> cb) {
-    auto* m = PoolsMgr::Get<MsgCbVec2>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Vec2Start_ = start;
     m->Vec2End_ = end;
     m->Cb_ = std::move(cb);
     return m;
 }
-void MsgCbVec2::Reset() {
-    ClearID();
-    Cb_ = nullptr;
-    Vec2Start_ = Vec2End_ = {};
-}
-
 MsgInt2Cb* MsgInt2Cb::Get(MsgID id, int v1, int v2, std::function<void()> cb) {
-    auto* m = PoolsMgr::Get<MsgInt2Cb>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value1_ = v1;
     m->Value2_ = v2;
     m->Cb_ = std::move(cb);
     return m;
 }
-void MsgInt2Cb::Reset() {
-    ClearID();
-    Value1_ = Value2_ = 0;
-    Cb_ = nullptr;
-}
-
 Msg1010GroupUI* Msg1010GroupUI::Get(MsgID id, ElsGroupUI* ui) {
-    auto* m = PoolsMgr::Get<Msg1010GroupUI>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->GroupUI_ = ui;
     return m;
 }
-void Msg1010GroupUI::Reset() {
-    ClearID();
-    GroupUI_ = nullptr;
-}
-
 MsgTaskData* MsgTaskData::Get(MsgID id, TaskData* v) {
-    auto* m = PoolsMgr::Get<MsgTaskData>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value_ = v;
     return m;
 }
-void MsgTaskData::Reset() {
-    ClearID();
-    Value_ = nullptr;
-}
-
 MsgTaskType* MsgTaskType::Get(MsgID id, int type, int v2) {
-    auto* m = PoolsMgr::Get<MsgTaskType>();
-    m->SetID(id);
+    auto* m = Take(id);
     m->Value_ = type;
     m->Value2_ = v2;
     return m;
 }
-void MsgTaskType::Reset() {
-    ClearID();
-    Value_ = Value2_ = 0;
-}
-
 // ---- results ----
 
 MsgRstInt* MsgRstInt::Get(int v) {

@@ -36,7 +36,10 @@ class IMsgRst {
 
 using MsgHandler = std::function<IMsgRst*(IMsg*)>;
 
-template <PoolType P>
+// A pooled payload of kind `Self`. Going back to the pool makes it a fresh `Self` again, field by
+// field (IPool's own bookkeeping does not take part in the assignment), so no payload lists its
+// fields twice.
+template <PoolType P, class Self>
 class PooledMsg : public IMsg, public IPool {
   public:
     static constexpr PoolType kPoolType = P;
@@ -44,166 +47,154 @@ class PooledMsg : public IMsg, public IPool {
     MsgID ID() const override { return id_; }
     void SetID(MsgID id) { id_ = id; }
     IPool* AsPool() override { return this; }
+    void Reset() override { static_cast<Self&>(*this) = Self(); }
 
   protected:
-    void ClearID() { id_ = MsgID{}; }
+    static Self* Take(MsgID id) {
+        Self* m = PoolsMgr::Get<Self>();
+        m->SetID(id);
+        return m;
+    }
 
   private:
     MsgID id_{};
 };
 
-template <PoolType P>
+// A pooled result of kind `Self`, made fresh again the same way when it goes back.
+template <PoolType P, class Self>
 class PooledRst : public IMsgRst, public IPool {
   public:
     static constexpr PoolType kPoolType = P;
     PoolType GetPoolType() const override { return P; }
     IPool* AsPool() override { return this; }
+    void Reset() override { static_cast<Self&>(*this) = Self(); }
 };
 
 // ---- payloads. Senders take them with Get; the bus gives them back after the dispatch. ----
 
-class MsgNil : public PooledMsg<PoolType::MsgNil> {
+class MsgNil : public PooledMsg<PoolType::MsgNil, MsgNil> {
   public:
     static MsgNil* Get(MsgID id);
-    void Reset() override { ClearID(); }
 };
 
-class MsgInt : public PooledMsg<PoolType::MsgInt> {
+class MsgInt : public PooledMsg<PoolType::MsgInt, MsgInt> {
   public:
     int Value_ = 0;
     static MsgInt* Get(MsgID id, int v);
-    void Reset() override;
 };
 
-class MsgInt2 : public PooledMsg<PoolType::MsgInt2> {
+class MsgInt2 : public PooledMsg<PoolType::MsgInt2, MsgInt2> {
   public:
     int Value1_ = 0, Value2_ = 0;
     static MsgInt2* Get(MsgID id, int v1, int v2);
-    void Reset() override;
 };
 
-class MsgInt3 : public PooledMsg<PoolType::MsgInt3> {
+class MsgInt3 : public PooledMsg<PoolType::MsgInt3, MsgInt3> {
   public:
     int Value1_ = 0, Value2_ = 0, Value3_ = 0;
     static MsgInt3* Get(MsgID id, int v1, int v2, int v3);
-    void Reset() override;
 };
 
-class MsgInt4 : public PooledMsg<PoolType::MsgInt4> {
+class MsgInt4 : public PooledMsg<PoolType::MsgInt4, MsgInt4> {
   public:
     int Value1_ = 0, Value2_ = 0, Value3_ = 0, Value4_ = 0;
     static MsgInt4* Get(MsgID id, int v1, int v2, int v3, int v4);
-    void Reset() override;
 };
 
-class MsgLong : public PooledMsg<PoolType::MsgLong> {
+class MsgLong : public PooledMsg<PoolType::MsgLong, MsgLong> {
   public:
     int64_t Value_ = 0;
     static MsgLong* Get(MsgID id, int64_t v);
-    void Reset() override;
 };
 
-class MsgString : public PooledMsg<PoolType::MsgString> {
+class MsgString : public PooledMsg<PoolType::MsgString, MsgString> {
   public:
     std::string Value_;
     static MsgString* Get(MsgID id, std::string_view v);
-    void Reset() override;
 };
 
-class MsgString2 : public PooledMsg<PoolType::MsgString2> {
+class MsgString2 : public PooledMsg<PoolType::MsgString2, MsgString2> {
   public:
     std::string Value1_, Value2_;
     static MsgString2* Get(MsgID id, std::string_view v1, std::string_view v2);
-    void Reset() override;
 };
 
-class MsgStringLong : public PooledMsg<PoolType::MsgStringLong> {
+class MsgStringLong : public PooledMsg<PoolType::MsgStringLong, MsgStringLong> {
   public:
     std::string ValueStr_;
     int64_t ValueLong_ = 0;
     static MsgStringLong* Get(MsgID id, std::string_view str, int64_t v);
-    void Reset() override;
 };
 
-class MsgVec : public PooledMsg<PoolType::MsgVec> {
+class MsgVec : public PooledMsg<PoolType::MsgVec, MsgVec> {
   public:
     engine::Vec2 Vec_;
     static MsgVec* Get(MsgID id, engine::Vec2 v);
-    void Reset() override;
 };
 
-class MsgVec2B : public PooledMsg<PoolType::MsgVec2B> {
+class MsgVec2B : public PooledMsg<PoolType::MsgVec2B, MsgVec2B> {
   public:
     bool B_ = false;
     engine::Vec2 Vec2_;
     static MsgVec2B* Get(MsgID id, engine::Vec2 v, bool b);
-    void Reset() override;
 };
 
-class MsgIntVec2 : public PooledMsg<PoolType::MsgIntVec2> {
+class MsgIntVec2 : public PooledMsg<PoolType::MsgIntVec2, MsgIntVec2> {
   public:
     int Value1_ = 0;
     engine::Vec2 Vec2_;
     static MsgIntVec2* Get(MsgID id, int v1, engine::Vec2 v);
-    void Reset() override;
 };
 
-class MsgInt2Vec2 : public PooledMsg<PoolType::MsgInt2Vec2> {
+class MsgInt2Vec2 : public PooledMsg<PoolType::MsgInt2Vec2, MsgInt2Vec2> {
   public:
     int Value1_ = 0, Value2_ = 0;
     engine::Vec2 Vec2_;
     static MsgInt2Vec2* Get(MsgID id, int v1, int v2, engine::Vec2 v);
-    void Reset() override;
 };
 
-class MsgCallBackBool : public PooledMsg<PoolType::MsgCallBackBool> {
+class MsgCallBackBool : public PooledMsg<PoolType::MsgCallBackBool, MsgCallBackBool> {
   public:
     std::function<void(bool)> Cb_;
     static MsgCallBackBool* Get(MsgID id, std::function<void(bool)> cb);
-    void Reset() override;
 };
 
-class MsgCbVec2 : public PooledMsg<PoolType::MsgCbVec2> {
+class MsgCbVec2 : public PooledMsg<PoolType::MsgCbVec2, MsgCbVec2> {
   public:
     std::function<void()> Cb_;
     engine::Vec2 Vec2Start_, Vec2End_;
     static MsgCbVec2* Get(MsgID id, engine::Vec2 start, engine::Vec2 end, std::function<void()> cb);
-    void Reset() override;
 };
 
-class MsgInt2Cb : public PooledMsg<PoolType::MsgInt2Cb> {
+class MsgInt2Cb : public PooledMsg<PoolType::MsgInt2Cb, MsgInt2Cb> {
   public:
     int Value1_ = 0, Value2_ = 0;
     std::function<void()> Cb_;
     static MsgInt2Cb* Get(MsgID id, int v1, int v2, std::function<void()> cb);
-    void Reset() override;
 };
 
-class Msg1010GroupUI : public PooledMsg<PoolType::Msg1010GroupUI> {
+class Msg1010GroupUI : public PooledMsg<PoolType::Msg1010GroupUI, Msg1010GroupUI> {
   public:
     ElsGroupUI* GroupUI_ = nullptr;
     static Msg1010GroupUI* Get(MsgID id, ElsGroupUI* ui);
-    void Reset() override;
 };
 
-class MsgTaskData : public PooledMsg<PoolType::MsgTaskData> {
+class MsgTaskData : public PooledMsg<PoolType::MsgTaskData, MsgTaskData> {
   public:
     TaskData* Value_ = nullptr;
     static MsgTaskData* Get(MsgID id, TaskData* v);
-    void Reset() override;
 };
 
-class MsgTaskType : public PooledMsg<PoolType::MsgTaskType> {
+class MsgTaskType : public PooledMsg<PoolType::MsgTaskType, MsgTaskType> {
   public:
     int Value_ = 0;  // a TaskType value
     int Value2_ = 0;
     static MsgTaskType* Get(MsgID id, int type, int v2);
-    void Reset() override;
 };
 
 // ---- results. Handlers take them with Get; the bus gives them back at the next manager tick. ----
 
-class MsgRstInt : public PooledRst<PoolType::MsgRstInt> {
+class MsgRstInt : public PooledRst<PoolType::MsgRstInt, MsgRstInt> {
   public:
     int Result_ = 0;
     static MsgRstInt* Get(int v);
@@ -214,10 +205,9 @@ class MsgRstInt : public PooledRst<PoolType::MsgRstInt> {
     int32_t I() const override { return Result_; }
     bool B() const override { return Result_ == 1; }
     std::string S() const override { return std::to_string(Result_); }
-    void Reset() override { Result_ = 0; }
 };
 
-class MsgRstLong : public PooledRst<PoolType::MsgRstLong> {
+class MsgRstLong : public PooledRst<PoolType::MsgRstLong, MsgRstLong> {
   public:
     int64_t Result_ = 0;
     static MsgRstLong* Get(int64_t v);
@@ -225,18 +215,16 @@ class MsgRstLong : public PooledRst<PoolType::MsgRstLong> {
     int32_t I() const override { return static_cast<int32_t>(static_cast<uint32_t>(Result_)); }
     bool B() const override { return Result_ != 0; }
     std::string S() const override { return std::to_string(Result_); }
-    void Reset() override { Result_ = 0; }
 };
 
-class MsgRstStr : public PooledRst<PoolType::MsgRstStr> {
+class MsgRstStr : public PooledRst<PoolType::MsgRstStr, MsgRstStr> {
   public:
     std::string Result_;
     static MsgRstStr* Get(std::string_view v);
     std::string S() const override { return Result_; }
-    void Reset() override { Result_.clear(); }
 };
 
-class MsgRstBool : public PooledRst<PoolType::MsgRstBool> {
+class MsgRstBool : public PooledRst<PoolType::MsgRstBool, MsgRstBool> {
   public:
     bool Result_ = false;
     static MsgRstBool* Get(bool v);
@@ -244,14 +232,12 @@ class MsgRstBool : public PooledRst<PoolType::MsgRstBool> {
     int32_t I() const override { return Result_ ? 1 : 0; }
     bool B() const override { return Result_; }
     std::string S() const override { return Result_ ? "True" : "False"; }
-    void Reset() override { Result_ = false; }
 };
 
-class MsgRstListTaskData : public PooledRst<PoolType::MsgRstListTaskData> {
+class MsgRstListTaskData : public PooledRst<PoolType::MsgRstListTaskData, MsgRstListTaskData> {
   public:
     std::vector<TaskData*> Result_;
     static MsgRstListTaskData* Get(const std::vector<TaskData*>& v);
-    void Reset() override { Result_.clear(); }
 };
 
 // Send helpers: each builds its payload from the pool and dispatches it at once. The result is

@@ -36,15 +36,48 @@ std::string FormatProgressTitle(ProgressTitleType type, double value, double min
     return {};
 }
 
+void BarFill::Find(GComponent& owner) {
+    bar = owner.GetChild("bar");
+    barV = owner.GetChild("bar_v");
+    title = owner.GetChild("title");
+    if (bar) maxW = bar->width(), startX = bar->x();
+    if (barV) maxH = barV->height(), startY = barV->y();
+}
+
+float BarFill::Ratio(double v, double min, double max) {
+    const double span = max - min;
+    return span > 0 ? static_cast<float>(std::clamp((v - min) / span, 0.0, 1.0)) : 0.f;
+}
+
+float BarFill::Show(double v, double min, double max, ProgressTitleType type, bool scaled, bool reverse) {
+    const float ratio = Ratio(v, min, max);
+    if (title) title->SetText(FormatProgressTitle(type, v, min, max));
+    if (bar) {
+        if (scaled) {
+            bar->SetScale(ratio, bar->scaleY());
+        } else {
+            const float w = std::round(maxW * ratio);
+            bar->SetWidth(w);
+            if (reverse) bar->SetX(startX + maxW - w);
+        }
+    }
+    if (barV) {
+        if (scaled) {
+            barV->SetScale(barV->scaleX(), ratio);
+        } else {
+            const float h = std::round(maxH * ratio);
+            barV->SetHeight(h);
+            if (reverse) barV->SetY(startY + maxH - h);
+        }
+    }
+    return ratio;
+}
+
 void GProgressBar::ConstructFromChildren() {
     // The bar's full size is read once: later the bar shows a fraction of it.
     if (constructed_) return;
     constructed_ = true;
-    bar_ = GetChild("bar");
-    barV_ = GetChild("bar_v");
-    title_ = GetChild("title");
-    if (bar_) barMaxW_ = bar_->width(), barStartX_ = bar_->x();
-    if (barV_) barMaxH_ = barV_->height(), barStartY_ = barV_->y();
+    fill_.Find(*this);
     UpdateDisplay(value_);
 }
 
@@ -87,39 +120,17 @@ void GProgressBar::SetReverse(bool r) {
 }
 
 std::string GProgressBar::text() const {
-    return title_ ? title_->text() : std::string();
+    return fill_.title ? fill_.title->text() : std::string();
 }
 
 void GProgressBar::UpdateDisplay(double v) {
     shown_ = v;
-    const double span = max_ - min_;
-    const float ratio = span > 0 ? static_cast<float>(std::clamp((v - min_) / span, 0.0, 1.0)) : 0.f;
-    if (title_) title_->SetText(FormatProgressTitle(titleType_, v, min_, max_));
-    if (bar_) {
-        if (scaled_) {
-            bar_->SetScale(ratio, bar_->scaleY());
-        } else {
-            const float w = std::round(barMaxW_ * ratio);
-            bar_->SetWidth(w);
-            if (reverse_) bar_->SetX(barStartX_ + barMaxW_ - w);
-        }
-    }
-    if (barV_) {
-        if (scaled_) {
-            barV_->SetScale(barV_->scaleX(), ratio);
-        } else {
-            const float h = std::round(barMaxH_ * ratio);
-            barV_->SetHeight(h);
-            if (reverse_) barV_->SetY(barStartY_ + barMaxH_ - h);
-        }
-    }
+    fill_.Show(v, min_, max_, titleType_, scaled_, reverse_);
 }
 
 void GProgressBar::OnSizeChanged(float dw, float dh) {
     GComponent::OnSizeChanged(dw, dh);
-    // The bars keep their margins to the edges.
-    barMaxW_ += dw;
-    barMaxH_ += dh;
+    fill_.Grow(dw, dh);
     UpdateDisplay(shown_);
 }
 

@@ -8,6 +8,28 @@ class GTweener;
 // What the title child shows: "42%", "42/100", "42" or "100".
 enum class ProgressTitleType { Percent, ValueAndMax, Value, Max };
 
+// The filling part of a bar and a slider: the children "bar" (horizontal), "bar_v" (vertical) and
+// "title", with the bars' full size read once.
+struct BarFill {
+    GObject* bar = nullptr;
+    GObject* barV = nullptr;
+    GObject* title = nullptr;
+    float maxW = 0, maxH = 0, startX = 0, startY = 0;
+
+    void Find(GComponent& owner);
+    // `v` between min and max as 0..1; 0 for an empty range.
+    static float Ratio(double v, double min, double max);
+    // Title and bars at `v`: the bars resized (or scaled) to the fraction, from the right or bottom
+    // when reversed. Returns the fraction.
+    float Show(double v, double min, double max, ProgressTitleType type, bool scaled = false,
+               bool reverse = false);
+    // The owner grew by (dw, dh): the bars keep their margins to the edges.
+    void Grow(float dw, float dh) {
+        maxW += dw;
+        maxH += dh;
+    }
+};
+
 // A bar that fills from min to max: its child "bar" (horizontal) and/or "bar_v" (vertical) is resized,
 // or scaled, to the fraction; "title" shows the value.
 class GProgressBar : public GComponent {
@@ -46,10 +68,7 @@ class GProgressBar : public GComponent {
 
   private:
     bool constructed_ = false;
-    GObject* bar_ = nullptr;
-    GObject* barV_ = nullptr;
-    GObject* title_ = nullptr;
-    float barMaxW_ = 0, barMaxH_ = 0, barStartX_ = 0, barStartY_ = 0;
+    BarFill fill_;
     double value_ = 50, min_ = 0, max_ = 100, shown_ = 50;
     ProgressTitleType titleType_ = ProgressTitleType::Percent;
     bool scaled_ = false, reverse_ = false;

@@ -15,12 +15,8 @@ void GSlider::ConstructFromChildren() {
     // The bar's full size is read once: later the bar shows a fraction of it.
     if (constructed_) return;
     constructed_ = true;
-    bar_ = GetChild("bar");
-    barV_ = GetChild("bar_v");
+    fill_.Find(*this);
     grip_ = GetChild("grip");
-    title_ = GetChild("title");
-    if (bar_) barMaxW_ = bar_->width(), barStartX_ = bar_->x();
-    if (barV_) barMaxH_ = barV_->height(), barStartY_ = barV_->y();
     UpdateDisplay();
 }
 
@@ -51,23 +47,20 @@ void GSlider::SetTitleType(ProgressTitleType t) {
 }
 
 void GSlider::UpdateDisplay() {
-    const double span = max_ - min_;
-    const float ratio = span > 0 ? static_cast<float>(std::clamp((value_ - min_) / span, 0.0, 1.0)) : 0.f;
-    if (title_) title_->SetText(FormatProgressTitle(titleType_, value_, min_, max_));
-    if (bar_) bar_->SetWidth(std::round(barMaxW_ * ratio));
-    if (barV_) barV_->SetHeight(std::round(barMaxH_ * ratio));
+    const float ratio = fill_.Show(value_, min_, max_, titleType_);
     if (grip_) {
-        if (bar_)
-            grip_->SetX(std::round(barStartX_ + barMaxW_ * ratio - grip_->width() / 2));
-        else if (barV_)
-            grip_->SetY(std::round(barStartY_ + barMaxH_ * ratio - grip_->height() / 2));
+        if (fill_.bar)
+            grip_->SetX(std::round(fill_.startX + fill_.maxW * ratio - grip_->width() / 2));
+        else if (fill_.barV)
+            grip_->SetY(std::round(fill_.startY + fill_.maxH * ratio - grip_->height() / 2));
     }
 }
 
 float GSlider::RatioAt(Vec2 screen) const {
     const Vec2 p = GlobalToLocal(screen);
-    if (bar_ || !barV_) return barMaxW_ > 0 ? (p.x - grabOffset_ - barStartX_) / barMaxW_ : 0.f;
-    return barMaxH_ > 0 ? (p.y - grabOffset_ - barStartY_) / barMaxH_ : 0.f;
+    if (fill_.bar || !fill_.barV)
+        return fill_.maxW > 0 ? (p.x - grabOffset_ - fill_.startX) / fill_.maxW : 0.f;
+    return fill_.maxH > 0 ? (p.y - grabOffset_ - fill_.startY) / fill_.maxH : 0.f;
 }
 
 void GSlider::SetFromPointer(Vec2 screen) {
@@ -98,8 +91,8 @@ void GSlider::HandleTouchBegin(EventContext& ctx) {
         const Vec2 p = GlobalToLocal(ctx.position);
         const double span = max_ - min_;
         const float ratio = span > 0 ? static_cast<float>((value_ - min_) / span) : 0.f;
-        grabOffset_ =
-            bar_ || !barV_ ? p.x - (barStartX_ + barMaxW_ * ratio) : p.y - (barStartY_ + barMaxH_ * ratio);
+        grabOffset_ = fill_.bar || !fill_.barV ? p.x - (fill_.startX + fill_.maxW * ratio)
+                                               : p.y - (fill_.startY + fill_.maxH * ratio);
     } else {
         SetFromPointer(ctx.position);
     }
@@ -121,8 +114,7 @@ void GSlider::HandleTouchEnd(EventContext&) {
 
 void GSlider::OnSizeChanged(float dw, float dh) {
     GComponent::OnSizeChanged(dw, dh);
-    barMaxW_ += dw;
-    barMaxH_ += dh;
+    fill_.Grow(dw, dh);
     UpdateDisplay();
 }
 

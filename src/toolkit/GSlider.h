@@ -41,11 +41,8 @@ class GSlider : public GComponent {
     void SetFromPointer(Vec2 screen);
 
     bool constructed_ = false;
-    GObject* bar_ = nullptr;
-    GObject* barV_ = nullptr;
+    BarFill fill_;
     GObject* grip_ = nullptr;
-    GObject* title_ = nullptr;
-    float barMaxW_ = 0, barMaxH_ = 0, barStartX_ = 0, barStartY_ = 0;
     double value_ = 50, min_ = 0, max_ = 100;
     bool wholeNumbers_ = false, changeOnClick_ = true, dragging_ = false;
     float grabOffset_ = 0;
