@@ -6,25 +6,7 @@
 
 namespace pebblix {
 
-// The burst on each tile of a linked pair (played at scale 60).
-class BoxBom final : public TimedBurst {
-  public:
-    static constexpr PoolType kPoolType = PoolType::BoxBom;
-    static constexpr const char* kEffect = "Effect/BoxBom";
-    static constexpr float kLife = 1;
-    BoxBom() : TimedBurst(kEffect, kLife) {}
-    PoolType GetPoolType() const override { return kPoolType; }
-};
-
-// The explosion on each tile cleared by the bomb prop or a hammer (played at scale 80).
-class Bom final : public TimedBurst {
-  public:
-    static constexpr PoolType kPoolType = PoolType::Bom;
-    static constexpr const char* kEffect = "Effect/Bom";
-    static constexpr float kLife = 1;
-    Bom() : TimedBurst(kEffect, kLife) {}
-    PoolType GetPoolType() const override { return kPoolType; }
-};
+// The bursts on linked and cleared tiles, BoxBom and Bom, are kinds of ui/Effects.h's Burst.
 
 // The hammer ("ChuiZi" of "Game") flying from a hammer tile to a tile it clears; gives itself back
 // to its pool when its strike ("show") ends.

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,34 +46,41 @@ class TimedBurst : public IPool {
     float life_;
 };
 
-// The celebration burst (won level, new best): scale 100 × 100 is its authored size.
-class Lipao final : public TimedBurst {
-  public:
-    static constexpr PoolType kPoolType = PoolType::Lipao;
-    static constexpr const char* kEffect = "Effect/firework";
-    static constexpr float kLife = 5;
-    Lipao() : TimedBurst(kEffect, kLife) {}
-    PoolType GetPoolType() const override { return kPoolType; }
+// The one-shot bursts, by pool kind: the effect each plays and how long until it goes back.
+struct BurstKind {
+    PoolType type;
+    const char* effect;
+    float life;
 };
+inline constexpr BurstKind kBurstKinds[] = {
+    {PoolType::Lipao, "Effect/firework", 5},   // won level, new best; 100 × 100 is its size
+    {PoolType::StarEffect, "Box/star_tx", 1},  // a star landing (result, new-best trophy)
+    {PoolType::SmallStarEffect, "Box/smallstar_tx", 1},
+    {PoolType::BoxBom, "Effect/BoxBom", 1},  // each tile of a linked pair (scale 60)
+    {PoolType::Bom, "Effect/Bom", 1},        // each tile cleared by the bomb prop or a hammer (scale 80)
+};
+constexpr int BurstIndex(PoolType type) {
+    for (int i = 0; i < static_cast<int>(std::size(kBurstKinds)); ++i)
+        if (kBurstKinds[i].type == type) return i;
+    return -1;
+}
 
-// A star landing (result window, new-best trophy).
-class StarEffect final : public TimedBurst {
-  public:
-    static constexpr PoolType kPoolType = PoolType::StarEffect;
-    static constexpr const char* kEffect = "Box/star_tx";
-    static constexpr float kLife = 1;
-    StarEffect() : TimedBurst(kEffect, kLife) {}
-    PoolType GetPoolType() const override { return kPoolType; }
-};
+template <PoolType P>
+class Burst final : public TimedBurst {
+    static_assert(BurstIndex(P) >= 0, "a burst kind needs its row in kBurstKinds");
 
-class SmallStarEffect final : public TimedBurst {
   public:
-    static constexpr PoolType kPoolType = PoolType::SmallStarEffect;
-    static constexpr const char* kEffect = "Box/smallstar_tx";
-    static constexpr float kLife = 1;
-    SmallStarEffect() : TimedBurst(kEffect, kLife) {}
+    static constexpr PoolType kPoolType = P;
+    static constexpr const char* kEffect = kBurstKinds[BurstIndex(P)].effect;
+    static constexpr float kLife = kBurstKinds[BurstIndex(P)].life;
+    Burst() : TimedBurst(kEffect, kLife) {}
     PoolType GetPoolType() const override { return kPoolType; }
 };
+using Lipao = Burst<PoolType::Lipao>;
+using StarEffect = Burst<PoolType::StarEffect>;
+using SmallStarEffect = Burst<PoolType::SmallStarEffect>;
+using BoxBom = Burst<PoolType::BoxBom>;
+using Bom = Burst<PoolType::Bom>;
 
 // The glowing trail of a flying coin, drawn with the coins above everything. The trail stays with
 // its object until that object goes, also after this shell has gone back to its pool.
