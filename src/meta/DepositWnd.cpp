@@ -55,7 +55,7 @@ void DepositWnd::OnLookAds() {
         Claim();
         return;
     }
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     // The ad layer has counted a finished video into the bank already.
     IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
         if (ok && !alive.expired() && DepositWnd::Exist()) DepositWnd::Instance()->Refresh();

@@ -38,7 +38,6 @@ class DepositWnd final : public UIBase<DepositWnd> {
     toolkit::GProgressBar* bar = nullptr;
     toolkit::GObject* boxlab = nullptr;
     toolkit::GObject* _LookAdsBtn = nullptr;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

@@ -63,7 +63,7 @@ void HandleUnlockWnd::OnOpen() {
     }
     IMsgRst* has = Msg::Send(MsgID::HasVideo);
     if (!has || !has->B()) return;
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     Msg::Send(MsgID::ShowVideo, [this, alive](bool ok) {
         if (ok && !alive.expired() && !paid_) Succeed();
     });

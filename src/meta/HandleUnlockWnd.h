@@ -31,7 +31,6 @@ class HandleUnlockWnd final : public UIBase<HandleUnlockWnd> {
     bool video_ = false;
     bool paid_ = false;  // a second tap while the dialog closes pays nothing
     std::function<void()> callBack_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

@@ -129,7 +129,7 @@ void ShopWnd::Refresh() {
 
 void ShopWnd::OnFree() {
     SoundManager::PlayClip("通用按钮");
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
         if (!ok) return;
         auto* wnd = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance()->Wnd() : nullptr;
@@ -151,13 +151,13 @@ void ShopWnd::OnBuy(size_t offer) {
         engine::Log::Error("ShopWnd: no product list; purchase not started");
         return;
     }
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     billing->Pay(kOffers[offer].sku, [offer, alive](bool ok) {
         if (ok) Reward(offer, alive);
     });
 }
 
-void ShopWnd::Reward(size_t offer, std::weak_ptr<int> alive) {
+void ShopWnd::Reward(size_t offer, LifeToken alive) {
     const Offer& o = kOffers[offer];
     ShopWnd* self = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance() : nullptr;
     toolkit::GComponent* wnd = self ? self->Wnd() : nullptr;
@@ -199,13 +199,13 @@ void ShopWnd::OnRemoveAds() {
         engine::Log::Error("ShopWnd: no product list; purchase not started");
         return;
     }
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     billing->Pay(kRemoveAdsSku, [alive](bool ok) {
         if (ok) RemoveAdsBought(alive);
     });
 }
 
-void ShopWnd::RemoveAdsBought(std::weak_ptr<int> alive) {
+void ShopWnd::RemoveAdsBought(LifeToken alive) {
     PrefsCacheMgr::SetInt("REMOVE_ADS", 1, true);
     Msg::AnalyticsLog("removeAds", "onlyRemoveAds");
     if (!alive.expired() && ShopWnd::Exist())

@@ -66,8 +66,8 @@ class ShopWnd final : public UIBase<ShopWnd> {
     void OnCreate() override;
 
   private:
-    static void Reward(size_t offer, std::weak_ptr<int> alive);
-    static void RemoveAdsBought(std::weak_ptr<int> alive);
+    static void Reward(size_t offer, LifeToken alive);
+    static void RemoveAdsBought(LifeToken alive);
 
     toolkit::GComponent* _Root = nullptr;
     toolkit::GObject* _FreeBtn = nullptr;
@@ -78,7 +78,6 @@ class ShopWnd final : public UIBase<ShopWnd> {
     std::shared_ptr<Vex::Time::TimeEvent> _Update;
     int _BeginCoins = 0;
     bool closing_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late store and ad answers check it
 };
 
 // The desktop test store's confirmation: the product and its price, Buy or Cancel (the close button

@@ -32,6 +32,10 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     UIBaseWindow& operator=(const UIBaseWindow&) = delete;
 
     toolkit::GComponent* Wnd() const override { return WndCom.get(); }
+    // Held by calls that may come back after the window is gone (ad and store answers, tweens,
+    // delayed calls): expired once the window is destroyed.
+    using LifeToken = std::weak_ptr<const void>;
+    LifeToken Life() const { return life_; }
     void RefashCoin(int /*value*/) override {}
     void ChangeLge() override {}
     virtual std::string PkgName() const { return "Game"; }
@@ -92,6 +96,7 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
                               std::function<void(int, float)> update);
 
   private:
+    std::shared_ptr<const void> life_ = std::make_shared<char>(0);
     void FinishClose();
 };
 
