@@ -16,11 +16,11 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "link/ILLLookView.h"
-#include "link/ImgMgr.h"
-#include "link/LLLBox.h"
-#include "link/LevelData.h"
-#include "link/LinkRandom.h"
-#include "link/PoolExt.h"
+#include "link/board/LLLBox.h"
+#include "link/board/LinkRandom.h"
+#include "link/board/PoolExt.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/catalogue/LevelData.h"
 
 namespace pebblix {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "link/AStarCom.h"
 #include "link/ILLLookView.h"
-#include "link/LLKGuideMgr.h"
-#include "link/LLLookAction.h"
-#include "link/Point.h"
+#include "link/board/AStarCom.h"
+#include "link/board/LLKGuideMgr.h"
+#include "link/board/LLLookAction.h"
+#include "link/board/Point.h"
 
 namespace pebblix {
 

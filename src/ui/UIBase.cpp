@@ -6,7 +6,7 @@
 #include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"

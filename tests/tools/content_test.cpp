@@ -2,7 +2,7 @@
 // tools on small inputs of their own.
 #include <gtest/gtest.h>
 
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 
 #include <algorithm>
 #include <cmath>
