@@ -102,24 +102,24 @@ bool CardSearch::TwoGuaiDian(PointGrid& sourceArray, Point* startPoint, Point* e
         if (otherpath.empty() || otherpath.size() > paths.size()) otherpath = paths;
     };
 
-    for (size_t k = 0; k < guaidianA.size(); k += 2) {
-        Point* c1 = guaidianA[k];
-        Point* c2 = guaidianA[k + 1];
-        if (cannotImprove(s.X != e.X, BentLength(s.Y, e.Y, s.X - e.X, c1->Y))) continue;
-        paths.clear();
-        if (LinkY(sourceArray, startPoint, c1, paths) && LinkX(sourceArray, c1, c2, paths) &&
-            LinkY(sourceArray, c2, endPoint, paths))
-            offer();
-    }
-    for (size_t k = 0; k < guaidianB.size(); k += 2) {
-        Point* c1 = guaidianB[k];
-        Point* c2 = guaidianB[k + 1];
-        if (cannotImprove(s.Y != e.Y, BentLength(s.X, e.X, s.Y - e.Y, c1->X))) continue;
-        paths.clear();
-        if (LinkX(sourceArray, startPoint, c1, paths) && LinkY(sourceArray, c1, c2, paths) &&
-            LinkX(sourceArray, c2, endPoint, paths))
-            offer();
-    }
+    // Column-row-column through the corners of guaidianA, row-column-row through those of guaidianB.
+    using Walker = bool (*)(PointGrid&, Point*, Point*, std::vector<Point*>&);
+    const auto tryBends = [&](const std::vector<Point*>& corners, Walker along, Walker across, bool exact,
+                              auto lengthThrough) {
+        for (size_t k = 0; k < corners.size(); k += 2) {
+            Point* c1 = corners[k];
+            Point* c2 = corners[k + 1];
+            if (cannotImprove(exact, lengthThrough(*c1))) continue;
+            paths.clear();
+            if (along(sourceArray, startPoint, c1, paths) && across(sourceArray, c1, c2, paths) &&
+                along(sourceArray, c2, endPoint, paths))
+                offer();
+        }
+    };
+    tryBends(guaidianA, &LinkY, &LinkX, s.X != e.X,
+             [&](const Point& c) { return BentLength(s.Y, e.Y, s.X - e.X, c.Y); });
+    tryBends(guaidianB, &LinkX, &LinkY, s.Y != e.Y,
+             [&](const Point& c) { return BentLength(s.X, e.X, s.Y - e.Y, c.X); });
     paths = otherpath;
     sourceArray.ForgetList();
     return !paths.empty();
