@@ -1,10 +1,11 @@
+#include "link/rules/LLKRules.h"
+
 #include <algorithm>
 
 #include "data/MyData.h"
 #include "engine/log.h"
 #include "link/ILLLookView.h"
 #include "link/board/LLLBox.h"
-#include "link/rules/LLKRules.h"
 
 // The four paid props and the hint.
 
