@@ -11,8 +11,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "link/LinkRandom.h"
 #include "link/board/IAstarBox.h"
-#include "link/board/LinkRandom.h"
 #include "link/board/Point.h"
 #include "link/catalogue/ImgMgr.h"
 

@@ -11,8 +11,8 @@
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "link/LinkRandom.h"
 #include "link/board/LLLBox.h"
-#include "link/board/LinkRandom.h"
 #include "link/board/PoolExt.h"
 #include "link/catalogue/ImgMgr.h"
 

@@ -7,7 +7,7 @@
 #include "data/Serialization.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "link/board/LinkRandom.h"
+#include "link/LinkRandom.h"
 
 namespace pebblix {
 

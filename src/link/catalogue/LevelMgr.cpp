@@ -7,7 +7,7 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "link/board/LinkRandom.h"
+#include "link/LinkRandom.h"
 #include "link/catalogue/RecordText.h"
 
 namespace pebblix {

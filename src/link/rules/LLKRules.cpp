@@ -9,8 +9,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "link/ILLLookView.h"
+#include "link/LinkRandom.h"
 #include "link/board/LLLBox.h"
-#include "link/board/LinkRandom.h"
 #include "link/catalogue/ImgMgr.h"
 
 namespace pebblix {

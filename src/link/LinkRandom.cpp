@@ -1,4 +1,4 @@
-#include "link/board/LinkRandom.h"
+#include "link/LinkRandom.h"
 
 #include "engine/app.h"
 #include "engine/log.h"
