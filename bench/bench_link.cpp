@@ -11,13 +11,13 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "link/AStarCom.h"
-#include "link/ImgMgr.h"
-#include "link/LLLBox.h"
 #include "link/LLLookLogic.h"
-#include "link/LevelData.h"
 #include "link/LinkRandom.h"
-#include "link/PoolExt.h"
+#include "link/board/AStarCom.h"
+#include "link/board/LLLBox.h"
+#include "link/board/PoolExt.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/catalogue/LevelData.h"
 
 namespace pebblix {
 namespace {

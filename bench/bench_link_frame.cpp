@@ -7,10 +7,10 @@
 #include "app/Game.h"
 #include "engine/app.h"
 #include "engine/log.h"
-#include "link/LLLBox.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/LLLookWnd.h"
+#include "link/board/LLLBox.h"
 #include "toolkit/GButton.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/PoolsMgr.h"
-#include "link/LLLBox.h"
-#include "link/Point.h"
+#include "link/board/LLLBox.h"
+#include "link/board/Point.h"
 
 namespace pebblix {
 

@@ -8,10 +8,10 @@
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
 #include "link/GameCtrl.h"
-#include "link/ImgMgr.h"
-#include "link/LevelData.h"
-#include "link/LevelMgr.h"
-#include "link/ShapeMgr.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/catalogue/LevelData.h"
+#include "link/catalogue/LevelMgr.h"
+#include "link/catalogue/ShapeMgr.h"
 
 namespace pebblix {
 

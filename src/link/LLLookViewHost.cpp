@@ -1,6 +1,6 @@
 #include "link/LLLookViewHost.h"
 
-#include "link/LevelOutcome.h"
+#include "link/windows/LevelOutcome.h"
 
 #include "engine/log.h"
 #include "link/GameCtrl.h"

@@ -2,24 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/PoolsMgr.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/SoundManager.h"
-#include "engine/app.h"
 #include "engine/log.h"
-#include "link/GameCtrl.h"
-#include "link/ImgMgr.h"
-#include "link/LLLBox.h"
-#include "link/LLLookViewFx.h"
-#include "link/Yindao.h"
+#include "link/board/LLLBox.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/view/LLLookViewFx.h"
+#include "link/view/ViewParts.h"
+#include "link/view/Yindao.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
-#include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
@@ -38,44 +35,11 @@ using toolkit::GComponent;
 using toolkit::GObject;
 using toolkit::GObjectPtr;
 using toolkit::GTween;
+using namespace link_view;
 
 namespace {
 
-constexpr const char* kPkg = "Game";
-constexpr float kPieceEnd = 12;  // the line art's round ends sit this far inside
-constexpr float kCardSize = 96;  // the size the tile looks are drawn at
 constexpr float kLevelStarHalf = 24;
-
-const std::unordered_map<std::string_view, int>& SizeDic() {
-    static const std::unordered_map<std::string_view, int> dic = {
-        {"5-5", 92},  {"5-6", 92},  {"5-8", 90},  {"5-10", 75}, {"6-8", 75},  {"6-9", 75}, {"7-10", 75},
-        {"6-10", 75}, {"6-11", 62}, {"6-12", 62}, {"7-7", 75},  {"7-8", 80},  {"7-9", 75}, {"9-12", 60},
-        {"7-11", 65}, {"7-12", 60}, {"8-9", 65},  {"8-11", 64}, {"8-12", 62}, {"9-9", 62}, {"9-13", 60},
-    };
-    return dic;
-}
-
-float RandomRange(float a, float b) {
-    return engine::App::HasCurrent() ? engine::App::Current().random().Range(a, b) : a;
-}
-
-int RandomInt(int a, int b) {
-    return engine::App::HasCurrent() ? engine::App::Current().random().Range(a, b) : a;
-}
-
-toolkit::Controller* Ctl(GObject* o, std::string_view name) {
-    return o && o->asCom() ? o->asCom()->GetController(name) : nullptr;
-}
-
-void SetPage(GObject* o, std::string_view name, int index) {
-    if (toolkit::Controller* c = Ctl(o, name);
-        c && index >= 0 && index < c->pageCount() && c->selectedIndex() != index)
-        c->SetSelectedIndex(index);
-}
-
-GObject* Face(GObject* button) {
-    return button && button->asCom() ? button->asCom()->GetChild("face") : nullptr;
-}
 
 std::string TwoDigits(int v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
@@ -86,23 +50,10 @@ std::string Clock(int seconds) {
     return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
 }
 
-float Dist(Vec2 a, Vec2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 }  // namespace
-
-int LLLookWnd::SizeFor(std::string_view model) {
-    const auto& dic = SizeDic();
-    const auto it = dic.find(model);
-    return it == dic.end() ? 60 : it->second;
-}
 
 LLLookWnd::~LLLookWnd() {
     Yindao::Stop();
-    // Stars in flight belong to their pool; they must not land on a window that is gone.
-    for (Star* s : StarsComs_) PoolsMgr::Reset(s);
-    StarsComs_.clear();
 }
 
 void LLLookWnd::OnCreate() {
@@ -116,15 +67,18 @@ void LLLookWnd::OnCreate() {
         GObject* o = com(name);
         return o ? o->asButton() : nullptr;
     };
+    GComponent* boxs = nullptr;
     Root_ = com("root") ? com("root")->asCom() : nullptr;
     if (Root_) {
         Rootbg_ = Root_->GetChild("rootbg");
         if (GObject* o = Root_->GetChild("stars")) Stars_ = o->asCom();
         if (GObject* o = Root_->GetChild("lines")) Lines_ = o->asCom();
-        if (GObject* o = Root_->GetChild("boxs")) Boxs_ = o->asCom();
+        if (GObject* o = Root_->GetChild("boxs")) boxs = o->asCom();
     }
-    if (!Root_ || !Rootbg_ || !Stars_ || !Lines_ || !Boxs_)
+    if (!Root_ || !Rootbg_ || !Stars_ || !Lines_ || !boxs)
         engine::Log::Error("GameWnd: the board parts are missing");
+    board_.Bind(boxs);
+    paths_.Bind(Lines_, Stars_, w, &StarPos_);
     Model_ = w->GetController("Model");
     yindao_ = w->GetController("yindao");
     if (GObject* o = com("starbar")) StarBar_ = o->asProgress();
@@ -148,8 +102,8 @@ void LLLookWnd::OnCreate() {
     BomBtn_ = btn("bomBtn");
     TipBtn_ = btn("tipbtn");
     Pause_ = btn("pauseBtn");
-    TipDesc_ = com("TipDesc");
-    YinDaoOverBtn_ = btn("YinDaoOverBtn");
+    GObject* tipDesc = com("TipDesc");
+    GButton* overBtn = btn("YinDaoOverBtn");
     SKIPBtn_ = btn("SKIPBtn");
     if (SKIPBtn_) SetMText(SKIPBtn_, "LABEL_SKIP");
 
@@ -179,15 +133,9 @@ void LLLookWnd::OnCreate() {
             else
                 engine::Log::Info("GameWnd: no help window yet");
         });
-    if (SKIPBtn_)
-        SKIPBtn_->onClick.Add([this] {
-            SoundManager::PlayClip("通用按钮");
-            if (!Logic_ || !IsGuideBoard()) return;
-            Logic_->SkipGuide();
-            YinDaoDispose(true);
-        });
+    if (SKIPBtn_) SKIPBtn_->onClick.Add([this] { guide_.OnSkip(); });
     if (Rootbg_) Rootbg_->onClick.Add([this](toolkit::EventContext& e) { MinDisFind(e.position); });
-    if (YinDaoOverBtn_) YinDaoOverBtn_->SetAlpha(0);
+    guide_.Bind(tipDesc, overBtn);
     SetPropLabels();
 }
 
@@ -204,181 +152,56 @@ void LLLookWnd::Hide() {
 
 // ---- drawing the board ----
 
-Vec2 LLLookWnd::CellPos(int x, int y) const {
-    const float step = static_cast<float>(SingleSize_ + DiffPx_);
-    return {DiffBPx_ + (x - 1) * step, DiffBPx_ + (y - 1) * step};
-}
-
-Vec2 LLLookWnd::PointPos(int x, int y) const {
-    const Vec2 c = CellPos(x, y);
-    const float h = static_cast<float>(HelfSingleSize_);
-    // Around the board the path runs a quarter tile closer to it than the ring cells' centres.
-    const float ox = x <= 0 ? 1.5f * h : x >= Width_ + 1 ? 0.5f * h : h;
-    const float oy = y <= 0 ? 1.5f * h : y >= Height_ + 1 ? 0.5f * h : h;
-    return {c.x + ox, c.y + oy};
-}
-
 LLLBox* LLLookWnd::GetBox(const GObject* button) const {
-    if (!button) return nullptr;
-    const auto* p = std::any_cast<LLLBox*>(&button->data());
-    return p ? *p : nullptr;
+    return board_.GetBox(button);
 }
 
 GButton* LLLookWnd::FindBox(const LLLBox* box) const {
-    if (!box) return nullptr;
-    for (GButton* b : BoxComs_)
-        if (GetBox(b) == box) return b;
-    return nullptr;
+    return board_.FindBox(box);
 }
 
 GButton* LLLookWnd::FindBox(int x, int y) const {
-    for (GButton* b : BoxComs_)
-        if (const LLLBox* t = GetBox(b); t && t->X == x && t->Y == y) return b;
-    return nullptr;
-}
-
-GButton* LLLookWnd::TakeBoxButton() {
-    if (!LastComs_.empty()) {
-        GButton* b = LastComs_.back();
-        LastComs_.pop_back();
-        b->SetVisible(true);
-        b->SetTouchable(true);
-        return b;
-    }
-    GObjectPtr o = toolkit::UIPackage::CreateObject(kPkg, "LLLBox");
-    if (!o || !o->asButton() || !Boxs_) {
-        engine::Log::Error("GameWnd: cannot make a tile button \"LLLBox\"");
-        return nullptr;
-    }
-    allBoxes_.push_back(o);
-    Boxs_->AddChild(o);
-    return o->asButton();
-}
-
-void LLLookWnd::LastReset(GButton* button) {
-    if (!button) return;
-    button->SetXY(50000, 50000);
-    button->SetScale(1, 1);
-    button->SetVisible(false);
-    if (std::find(LastComs_.begin(), LastComs_.end(), button) == LastComs_.end()) LastComs_.push_back(button);
-}
-
-void LLLookWnd::PlaceButton(GButton* button, const LLLBox& tile) {
-    const float s = static_cast<float>(SingleSize_);
-    button->SetPivot(0.5f, 0.5f, false);
-    button->SetSize(s, s);
-    if (GObject* face = Face(button)) face->SetScale(s / kCardSize, s / kCardSize);
-    button->SetXY(CellPos(tile.X, tile.Y));
-    SetPage(button, "bomStatus", tile._maxtime > 0 && tile.BomTime_ > 0 ? 1 : 0);
-    SetPage(button, "isCuizi", tile.isCuizi ? 1 : 0);
-    SetPage(button, "tip", 0);
-    if (GObject* face = Face(button); face && face->asCom()) {
-        if (GObject* title = face->asCom()->GetChild("title")) title->SetText("");
-        if (GObject* bar = face->asCom()->GetChild("bar"); bar && bar->asProgress()) {
-            bar->asProgress()->SetMax(std::max(tile._maxtime, 1));
-            bar->asProgress()->SetValue(std::max(tile.BomTime_, 0));
-        }
-    }
+    return board_.FindBox(x, y);
 }
 
 void LLLookWnd::RestartDraw(const std::vector<LLLBox*>& box, LLLookLogic& logic, int maxWidth, int maxHeight,
                             bool refash) {
     ClearSelect();
     ResetLineTip();
-    for (auto it = BoxComs_.rbegin(); it != BoxComs_.rend();) {
-        GButton* b = *it;
-        ++it;
-        ResetBox(b, false, refash);
-    }
-    BoxComs_.clear();
+    board_.RemoveAll(refash);
     DrawBegin(box, logic, maxWidth, maxHeight);
 }
 
 void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, int w, int h) {
-    ++drawGen_;
     Logic_ = &logic;
-    Width_ = w;
-    Height_ = h;
+    board_.NewBoard(logic.ModelStr_, w, h);
     ResetLineTip();
     if (Model_ && !Model_->SetSelectedPage(logic.ModelStr_))
         engine::Log::Warn("GameWnd: no layout for board \"" + logic.ModelStr_ + "\"");
-    SingleSize_ = SizeFor(logic.ModelStr_);
-    HelfSingleSize_ = SingleSize_ / 2;
 
     const bool guide = logic.isGuide;
-    guideStep_ = guide ? logic.Step_ : 0;
-    guideA_ = guideB_ = nullptr;
     if (yindao_) yindao_->SetSelectedIndex(guide ? 1 : 0);
-    if (!guide) {
-        Yindao::Stop();
-        ClearGuideMarks();
-    }
-    if (YinDaoOverBtn_) {
-        YinDaoOverBtn_->SetAlpha(0);
-        YinDaoOverBtn_->onClick.Clear();
-    }
-    yindaotime = 1.5f;
+    guide_.NewBoard(guide, logic.Step_);
     SetTitleText();
     InitStarPos();
 
     for (LLLBox* tile : box) {
         if (!tile) continue;
-        GButton* b = TakeBoxButton();
+        GButton* b = board_.AddTile(tile);
         if (!b) break;
-        b->SetData(tile);
         b->onClick.Set([this, b] { SelectBox(b); });
-        Deselect(b);
-        PlaceButton(b, *tile);
-        b->SetIcon("");
-        if (GObject* face = Face(b); face && face->asCom())
-            if (GObject* icon = face->asCom()->GetChild("icon"))
-                icon->SetIcon("ui://Game/" + tile->ImgName());
-        Boxs_->AddChild(b);  // drawing order = list order
-        BoxComs_.push_back(b);
     }
     Entrance();
 }
 
 void LLLookWnd::Entrance() {
     if (!Root_) return;
-    const Vec2 centre{Root_->width() * 0.5f - HelfSingleSize_, Root_->height() * 0.5f - HelfSingleSize_};
-    const int kind = RandomInt(0, 3);
-    for (GButton* b : BoxComs_) {
-        GTween::Kill(b);
-        b->SetRotation(0);
-        b->SetAlpha(1);
-        b->SetScale(1, 1);
-        if (kind == 0) {
-            b->SetScale(0, 0);
-            b->SetAlpha(0);
-            const float t = RandomRange(0.3f, 1.0f);
-            b->TweenScale({1, 1}, t).SetDelay(0.1f);
-            b->TweenFade(1, t).SetDelay(0.1f);
-        } else if (kind == 1) {
-            b->SetScale(0, 0);
-            const float t = RandomRange(0.2f, 1.2f);
-            const float d = RandomRange(0.2f, 0.5f);
-            b->TweenScale({1, 1}, t).SetDelay(d).SetEase(EaseType::BackOut);
-            if (RandomInt(0, 50) > 40) {
-                b->SetRotation(static_cast<float>(RandomInt(-90, 90)));
-                b->TweenRotate(0, t).SetDelay(d);
-            }
-        } else {
-            const Vec2 place = b->xy();
-            b->SetXY(centre);
-            b->TweenMove(place, 0.6f).SetDelay(0.2f);
-        }
-    }
+    const float half = static_cast<float>(board_.HelfSingleSize());
+    board_.Entrance({Root_->width() * 0.5f - half, Root_->height() * 0.5f - half});
 }
 
 void LLLookWnd::MoveXY(const std::vector<LLLBox*>& box, bool b) {
-    if (!b) return;
-    for (LLLBox* t : box) {
-        GButton* button = FindBox(t);
-        if (!button) continue;
-        GTween::Kill(button, toolkit::TweenPropType::Position, true);
-        button->TweenMove(CellPos(t->X, t->Y), kShiftTime).SetDelay(kShiftDelay);
-    }
+    board_.MoveXY(box, b);
 }
 
 void LLLookWnd::BeginGame() {
@@ -396,11 +219,7 @@ void LLLookWnd::BeginGame() {
 
 void LLLookWnd::SetTitleText() {
     if (Title_) Title_->SetText(std::string(LgeLib::Lv.Current()) + std::to_string(ImgMgr::CurLv()));
-    if (!TipDesc_ || !IsGuideBoard()) return;
-    if (guideStep_ == 3)
-        TipDesc_->SetText(FormatText(LgeLib::YinDaoTip3.Current(), "[color=#ff0000]3[/color]"));
-    else
-        TipDesc_->SetText(std::string(LgeLib::YinDaoTip.Current()));
+    guide_.SetTitleText();
 }
 
 void LLLookWnd::InitStarPos() {
@@ -416,66 +235,44 @@ void LLLookWnd::InitStarPos() {
         StarPos_ = StarIcon_->TransformPoint({StarIcon_->width() * 0.5f, StarIcon_->height() * 0.5f}, Stars_);
 }
 
-bool LLLookWnd::IsGuideBoard() const {
-    return Logic_ && Logic_->isGuide && guideStep_ >= 1 && guideStep_ <= 3;
-}
-
 // ---- selection ----
 
-void LLLookWnd::Select(GButton* b) {
-    if (b) b->SetSelected(true);
-}
-
-void LLLookWnd::Deselect(GButton* b) {
-    if (b) b->SetSelected(false);
-}
-
 void LLLookWnd::ClearSelect() {
-    Deselect(A_);
-    Deselect(B_);
-    A_ = B_ = nullptr;
+    board_.ClearSelect();
 }
 
 void LLLookWnd::SelectBox(GButton* click) {
     if (!Logic_ || !click || !GetBox(click)) return;
-    if (std::find(BoxComs_.begin(), BoxComs_.end(), click) == BoxComs_.end()) return;
-    if (guideA_) return;  // the tutorial pair is being shown
-    if (!IsGuideBoard()) Logic_->TouchBox();
+    if (!board_.OnBoard(click)) return;
+    if (guide_.IsShowing()) return;  // the tutorial pair is being shown
+    const bool guideBoard = guide_.IsGuideBoard();
+    if (!guideBoard) Logic_->TouchBox();
+    GButton*& A_ = board_.A_;
+    GButton*& B_ = board_.B_;
     if (!A_ || click == A_) {
         A_ = click;
-        Select(click);
+        board_.Select(click);
         return;
     }
     B_ = click;
-    Select(click);
+    board_.Select(click);
     LLLBox* ta = GetBox(A_);
     LLLBox* tb = GetBox(B_);
     if (ta && tb && ta->ImgIndex_ == tb->ImgIndex_) {
-        if (IsGuideBoard()) {
-            GuideSelect(A_, B_);
-            if (guideA_) return;
+        if (guideBoard) {
+            guide_.GuideSelect(A_, B_);
+            if (guide_.IsShowing()) return;
         } else if (Logic_->SelectPair(ta, tb)) {
             return;  // OnLinked took the pair away
         }
     }
-    if (A_) Deselect(A_);
+    if (A_) board_.Deselect(A_);
     A_ = B_;
     B_ = nullptr;
 }
 
 void LLLookWnd::MinDisFind(Vec2 screen) {
-    if (!Boxs_) return;
-    const Vec2 p = Boxs_->GlobalToLocal(screen);
-    GButton* best = nullptr;
-    float bestD = 0;
-    for (GButton* b : BoxComs_) {
-        if (b == A_ || b->selected() || !b->touchable()) continue;
-        const float d = Dist(p, {b->x() + HelfSingleSize_, b->y() + HelfSingleSize_});
-        if (!best || d < bestD) {
-            best = b;
-            bestD = d;
-        }
-    }
+    GButton* best = board_.Nearest(screen);
     if (!best) return;
     SoundManager::PlayClip(best->sound().empty() ? "通用按钮" : best->sound());
     SelectBox(best);
@@ -483,179 +280,13 @@ void LLLookWnd::MinDisFind(Vec2 screen) {
 
 // ---- paths ----
 
-LLLookWnd::Piece* LLLookWnd::NewPiece(bool shu, int model) {
-    auto& parked = shu ? LastShuLine_ : LastHengLine_;
-    Piece* p = nullptr;
-    if (!parked.empty()) {
-        p = parked.back();
-        parked.pop_back();
-    } else {
-        GObjectPtr o = toolkit::UIPackage::CreateObject(kPkg, shu ? "shu" : "heng");
-        if (!o || !Lines_) return nullptr;
-        o->SetTouchable(false);
-        auto piece = std::make_unique<Piece>();
-        piece->obj = o;
-        piece->shu = shu;
-        p = piece.get();
-        pieces_.push_back(std::move(piece));
-    }
-    p->model = model;
-    SetPage(p->obj.get(), "model", model);
-    p->obj->SetVisible(true);
-    p->obj->SetAlpha(1);
-    p->obj->SetRotation(0);
-    Lines_->AddChildAt(p->obj, 0);
-    (shu ? LineShuComs_ : LineHengComs_).push_back(p);
-    return p;
-}
-
-void LLLookWnd::LayPiece(Piece& p) {
-    GObject* o = p.obj.get();
-    if (p.shu) {
-        const float y0 = std::min(p.from.y, p.to.y), y1 = std::max(p.from.y, p.to.y);
-        o->SetXY(p.from.x - kPieceEnd, y0 - kPieceEnd);
-        o->SetSize(2 * kPieceEnd, y1 - y0 + 2 * kPieceEnd);
-    } else {
-        const float x0 = std::min(p.from.x, p.to.x), x1 = std::max(p.from.x, p.to.x);
-        o->SetXY(x0 - kPieceEnd, p.from.y - kPieceEnd);
-        o->SetSize(x1 - x0 + 2 * kPieceEnd, 2 * kPieceEnd);
-    }
-}
-
-void LLLookWnd::ParkPiece(Piece& p) {
-    GTween::Kill(p.obj.get());
-    p.obj->SetXY(50000, 50000);
-    p.obj->SetRotation(0);
-    p.obj->SetVisible(false);
-    auto& parked = p.shu ? LastShuLine_ : LastHengLine_;
-    if (std::find(parked.begin(), parked.end(), &p) == parked.end()) parked.push_back(&p);
-}
-
 int LLLookWnd::Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine, int isGuide,
                     bool isYes, float sp) {
-    SavePoint_.clear();
-    henNum = shuNum = 0;
-    if (points.size() < 2 || !Lines_ || !Stars_) return 0;
-    Piece* cur = nullptr;
-    bool curShu = false;
-    int turn = 0;
-    int animated = 0;
-    const unsigned gen = drawGen_;
-    std::weak_ptr<int> alive = alive_;
-    for (size_t k = 0; k + 1 < points.size(); ++k) {
-        const Point& a = points[k];
-        const Point& b = points[k + 1];
-        const bool shu = a.X == b.X;
-        const Vec2 pa = PointPos(a.X, a.Y);
-        const Vec2 pb = PointPos(b.X, b.Y);
-        const bool fresh = k == 0 || shu != curShu;
-        if (fresh) {
-            const int model = isGuide != 0 ? isGuide : (_OnlyLine ? 0 : 1);
-            cur = NewPiece(shu, model);
-            if (!cur) return 0;
-            curShu = shu;
-            (shu ? shuNum : henNum) += 1;
-            if (k > 0) ++turn;
-            cur->from = cur->to = pa;
-            LayPiece(*cur);
-            if (isGuide == 0) {
-                cur->obj->SetAlpha(0);
-                cur->obj->TweenFade(1, 0.2f);
-            } else {
-                cur->obj->SetVisible(false);
-            }
-        }
-        SavePoint_.push_back(pa);
-        if (isGuide == 0) {
-            // The piece reaches the next point itself, so the line always meets the tile centres.
-            cur->to = pb;
-            LayPiece(*cur);
-            continue;
-        }
-        Piece* piece = cur;
-        const bool atTurn = fresh && k > 0;
-        const int turnNo = turn;
-        const int status = std::clamp(isGuide - 1, 0, 1);
-        GTween::To(0.0f, 1.0f, sp)
-            .SetDelay(sp * static_cast<float>(animated++))
-            .SetEase(EaseType::Linear)
-            .SetTarget(piece->obj.get())
-            .OnStart([this, piece, fresh, atTurn, turnNo, status, pa, isYes, gen, alive](toolkit::GTweener&) {
-                if (alive.expired() || gen != drawGen_) return;
-                if (fresh) piece->obj->SetVisible(true);
-                if (!atTurn) return;
-                GObjectPtr q = toolkit::UIPackage::CreateObject(kPkg, "Quan");
-                if (!q) return;
-                q->SetPivot(0.5f, 0.5f, true);
-                q->SetXY(pa);
-                SetPage(q.get(), "status", status);
-                q->SetText(std::to_string(turnNo));
-                Stars_->AddChild(q);
-                quans_.push_back(q.get());
-                YinYesNo_.push_back(q);
-                if (quans_.size() >= 2)
-                    PlaceMark(isYes, quans_[quans_.size() - 2]->xy(), quans_.back()->xy());
-            })
-            .OnUpdate([this, piece, pa, pb](toolkit::GTweener& t) {
-                const float f = t.value().x;
-                piece->to = {pa.x + (pb.x - pa.x) * f, pa.y + (pb.y - pa.y) * f};
-                LayPiece(*piece);
-            });
-    }
-    if (_OnlyLine) return 0;
-    const Point& last = points.back();
-    std::vector<Vec2> at = SavePoint_;
-    at.push_back(PointPos(last.X, last.Y));
-    int placed = 0;
-    for (Vec2 p : at) {
-        Star* s = Star::GetStar();
-        if (!s || !s->Com_) continue;
-        s->Com_->SetPivot(0.5f, 0.5f, true);
-        s->Com_->SetXY(p);
-        s->Com_->SetRotation(0);
-        Stars_->AddChild(s->Com_);
-        StarsComs_.push_back(s);
-        ++placed;
-    }
-    return placed;
-}
-
-void LLLookWnd::PlaceMark(bool isYes, Vec2 a, Vec2 b) {
-    GObjectPtr m = toolkit::UIPackage::CreateObject(kPkg, isYes ? "YES" : "NO");
-    if (!m || !Stars_) return;
-    m->SetPivot(0.5f, 0.5f, true);
-    m->SetXY((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
-    Stars_->AddChildAt(m, 0);
-    YinYesNo_.push_back(m);
-}
-
-void LLLookWnd::ClearGuideMarks() {
-    for (GObjectPtr& m : YinYesNo_) m->Dispose();
-    YinYesNo_.clear();
-    quans_.clear();
+    return paths_.Link(points, henNum, shuNum, _OnlyLine, isGuide, isYes, sp);
 }
 
 void LLLookWnd::ResetLineNow(int henNum, int shuNum) {
-    auto park = [this](std::vector<Piece*>& shown, int n) {
-        const size_t count = n < 0 ? shown.size() : std::min(shown.size(), static_cast<size_t>(n));
-        for (size_t i = 0; i < count; ++i) ParkPiece(*shown[i]);
-        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(count));
-    };
-    park(LineHengComs_, henNum);
-    park(LineShuComs_, shuNum);
-}
-
-std::vector<GObject*> LLLookWnd::ShownLines() const {
-    std::vector<GObject*> out;
-    for (Piece* p : LineHengComs_) out.push_back(p->obj.get());
-    for (Piece* p : LineShuComs_) out.push_back(p->obj.get());
-    return out;
-}
-
-int LLLookWnd::LineModel(const GObject* piece) const {
-    for (const auto& p : pieces_)
-        if (p->obj.get() == piece) return p->model;
-    return -1;
+    paths_.ResetLineNow(henNum, shuNum);
 }
 
 // ---- a match ----
@@ -665,8 +296,7 @@ void LLLookWnd::OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) {
     GButton* bb = FindBox(b);
     if (Logic_ && Logic_->isGuide) {
         // The tutorial shows its own route and keeps the pair until the board ends.
-        guideA_ = ba;
-        guideB_ = bb;
+        guide_.OnLinked(ba, bb);
         if (!ba) PoolsMgr::Reset(a);
         if (!bb) PoolsMgr::Reset(b);
         return;
@@ -677,59 +307,12 @@ void LLLookWnd::OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) {
     const int n = Link(path, h, s, false, 0, true, 0.5f);
     EffectLine(n, h, s);
     ResetAB(ba, bb);
-    A_ = B_ = nullptr;
+    board_.A_ = board_.B_ = nullptr;
 }
 
 void LLLookWnd::EffectLine(int _StarsNum, int henNum, int shuNum) {
-    // The stars and pieces of this match: the last ones placed.
-    const size_t n = std::min(StarsComs_.size(), static_cast<size_t>(std::max(_StarsNum, 0)));
-    std::vector<Star*> stars(StarsComs_.end() - static_cast<std::ptrdiff_t>(n), StarsComs_.end());
-    auto tail = [](const std::vector<Piece*>& v, int k) {
-        const size_t c = std::min(v.size(), static_cast<size_t>(std::max(k, 0)));
-        return std::vector<Piece*>(v.end() - static_cast<std::ptrdiff_t>(c), v.end());
-    };
-    std::vector<Piece*> lines = tail(LineHengComs_, henNum);
-    for (Piece* p : tail(LineShuComs_, shuNum)) lines.push_back(p);
-    const int base = (Logic_ ? Logic_->StarNum() : 0) - static_cast<int>(n);
-    const unsigned gen = drawGen_;
-    std::weak_ptr<int> alive = alive_;
-    GTween::DelayedCall(kStarDelay)
-        .SetTarget(WndCom.get())
-        .OnComplete([this, stars, lines, base, gen, alive] {
-            if (alive.expired()) return;
-            const float span =
-                std::max((toolkit::GRoot::inst() ? toolkit::GRoot::inst()->width() : 640.0f) - 150, 1.0f);
-            auto score = std::make_shared<int>(base);
-            for (Star* s : stars) {
-                auto it = std::find(StarsComs_.begin(), StarsComs_.end(), s);
-                if (it == StarsComs_.end()) continue;  // already gone (a redraw)
-                StarsComs_.erase(it);
-                GObject* c = s->Com_.get();
-                if (!c) {
-                    PoolsMgr::Reset(s);
-                    continue;
-                }
-                const Vec2 from = c->xy();
-                const float t = std::clamp(Dist(from, StarPos_) / span * 0.75f, 0.3f, 1.05f);
-                const float angle = std::atan2(StarPos_.y - from.y, StarPos_.x - from.x) * 57.29578f + 90;
-                c->TweenRotate(angle, 0.25f).SetEase(EaseType::Linear);
-                c->TweenMove(StarPos_, t).SetEase(EaseType::BackIn).OnComplete([this, s, score, gen, alive] {
-                    PoolsMgr::Reset(s);
-                    if (alive.expired() || gen != drawGen_) return;
-                    ++*score;
-                    AddStarBar(*score);
-                });
-            }
-            for (Piece* p : lines) {
-                auto drop = [this, p](std::vector<Piece*>& v) {
-                    auto it = std::find(v.begin(), v.end(), p);
-                    if (it == v.end()) return;
-                    v.erase(it);
-                    ParkPiece(*p);
-                };
-                drop(p->shu ? LineShuComs_ : LineHengComs_);
-            }
-        });
+    paths_.EffectLine(_StarsNum, henNum, shuNum, Logic_ ? Logic_->StarNum() : 0,
+                      [this](int score) { AddStarBar(score); });
 }
 
 void LLLookWnd::AddStarBar(int _num) {
@@ -760,31 +343,8 @@ void LLLookWnd::PlayStar() {
 
 bool LLLookWnd::ResetBox(GButton* button, bool isEffect, bool isRefash) {
     if (!button) return false;
-    GTween::Kill(button);
-    Deselect(button);
-    std::erase(BoxComs_, button);
-    if (button == A_) A_ = nullptr;
-    if (button == B_) B_ = nullptr;
-    if (button == TipA_) TipA_ = nullptr;
-    if (button == TipB_) TipB_ = nullptr;
-    if (button == guideA_) guideA_ = nullptr;
-    if (button == guideB_) guideB_ = nullptr;
-    button->SetRotation(0);
-    button->SetAlpha(1);
-    button->onClick.Clear();
-    LLLBox* tile = GetBox(button);
-    const bool hammer = tile && tile->isCuizi;
-    button->SetData({});
-    if (tile && !isRefash) PoolsMgr::Reset(tile);
-    if (!isEffect) {
-        LastReset(button);
-        return hammer;
-    }
-    button->SetTouchable(false);
-    button->TweenScale({0, 0}, 0.3f).SetEase(EaseType::BackIn).OnComplete([this, button] {
-        LastReset(button);
-    });
-    return hammer;
+    guide_.Forget(button);
+    return board_.ResetBox(button, isEffect, isRefash);
 }
 
 bool LLLookWnd::ResetAB(GButton* a, GButton* b) {
@@ -803,15 +363,15 @@ void LLLookWnd::OnLinkRefused(LLLBox* /*a*/, LLLBox* /*b*/, const std::vector<Po
         int h = 0, s = 0;
         Link(route, h, s, true, 2, false, 0.05f);
         CanTouch(false);
-        if (YinDaoOverBtn_) YinDaoOverBtn_->SetTitle(std::string(LgeLib::PlaysNow.Current()));
-        const unsigned gen = drawGen_;
+        if (GButton* over = guide_.OverBtn()) over->SetTitle(std::string(LgeLib::PlaysNow.Current()));
+        const unsigned gen = board_.DrawGen();
         std::weak_ptr<int> alive = alive_;
         GTween::DelayedCall(1.0f).SetTarget(WndCom.get()).OnComplete([this, gen, alive] {
             if (alive.expired()) return;
             CanTouch(true);
-            if (gen != drawGen_) return;
-            ResetLineNow();
-            ClearGuideMarks();
+            if (gen != board_.DrawGen()) return;
+            paths_.ResetLineNow();
+            paths_.ClearGuideMarks();
         });
     }
     SoundManager::PlayClip("连错线");
@@ -844,72 +404,19 @@ void LLLookWnd::Bom(const std::vector<LLLBox*>& removeBox) {
 }
 
 void LLLookWnd::OnCuizi(const std::vector<LLLBox*>& removeBox, Point from, int hop) {
-    if (!Boxs_) {
-        for (LLLBox* t : removeBox) PoolsMgr::Reset(t);
-        return;
-    }
-    const Vec2 start = Boxs_->LocalToRoot(PointPos(from.X, from.Y));
-    const float strike = Cuizi::kGrow + Cuizi::kFlight + 0.25f;  // 1.05 s a hammer
-    const float wait = strike * static_cast<float>(std::max(hop, 0));
-    for (LLLBox* t : removeBox) {
-        GButton* b = FindBox(t);
-        if (!b) {
-            PoolsMgr::Reset(t);
-            continue;
-        }
-        // Off the board at once; it stays in sight until the hammer strikes.
-        std::erase(BoxComs_, b);
-        Deselect(b);
-        if (b == A_) A_ = nullptr;
-        if (b == TipA_) TipA_ = nullptr;
-        if (b == TipB_) TipB_ = nullptr;
-        b->SetTouchable(false);
-        b->onClick.Clear();
-        b->SetData({});
-        PoolsMgr::Reset(t);
-        GTween::DelayedCall(wait).SetTarget(b).OnComplete([b, start] {
-            if (Cuizi* fx = PoolsMgr::Get<Cuizi>())
-                fx->SetValue(b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f}), start);
-        });
-        GTween::DelayedCall(wait + strike).SetTarget(b).OnComplete([this, b] {
-            PoolExt::PlayBurstAt<pebblix::Bom>(b, {b->width() * 0.5f, b->height() * 0.5f}, 80);
-            SoundManager::PlayClip("炸弹");
-            b->TweenScale({0, 0}, 0.3f).SetEase(EaseType::BackIn).OnComplete([this, b] { LastReset(b); });
-        });
-    }
+    board_.OnCuizi(removeBox, from, hop);
 }
 
 void LLLookWnd::ShowTip(LLLBox* a, LLLBox* b, const std::vector<Point>& path) {
     ResetLineTip();
-    TipA_ = FindBox(a);
-    TipB_ = FindBox(b);
+    board_.ShowTip(a, b);
     int h = 0, s = 0;
     Link(path, h, s, true, 0, true, 0.5f);
-    for (GButton* x : {TipA_, TipB_}) {
-        if (!x) continue;
-        SetPage(x, "tip", 1);
-        GTween::Kill(x, toolkit::TweenPropType::Scale, true);
-        x->TweenScale({0.6f, 0.6f}, 0.25f).SetEase(EaseType::Linear).SetRepeat(-1, true);
-    }
 }
 
 void LLLookWnd::ResetLineTip() {
-    for (GButton* x : {TipA_, TipB_}) {
-        if (!x) continue;
-        GTween::Kill(x, toolkit::TweenPropType::Scale, false);
-        x->SetScale(1, 1);
-        SetPage(x, "tip", 0);
-    }
-    TipA_ = TipB_ = nullptr;
-    auto park = [this](std::vector<Piece*>& shown) {
-        std::erase_if(shown, [this](Piece* p) {
-            if (p->model != 0) return false;
-            ParkPiece(*p);
-            return true;
-        });
-    };
-    park(LineHengComs_);
-    park(LineShuComs_);
+    board_.ClearTip();
+    paths_.ResetHintLines();
     if (tipLab_) tipLab_->SetText("");
 }
 
@@ -919,24 +426,15 @@ void LLLookWnd::OnIdle(bool autoTip) {
 }
 
 void LLLookWnd::UpdateBom(const LLLBox& tile, int djs, int maxTime, int bomTime) {
-    GButton* b = FindBox(&tile);
-    GObject* face = Face(b);
-    if (!face || !face->asCom()) return;
-    SetPage(b, "bomStatus", 1);
-    if (djs >= 0)
-        if (GObject* title = face->asCom()->GetChild("title")) title->SetText(std::to_string(djs));
-    if (GObject* bar = face->asCom()->GetChild("bar"); bar && bar->asProgress()) {
-        bar->asProgress()->SetMax(std::max(maxTime, 1));
-        bar->asProgress()->SetValue(std::max(bomTime, 0));
-    }
+    board_.UpdateBom(tile, djs, maxTime, bomTime);
 }
 
 void LLLookWnd::SetDestroyBomSinge(const LLLBox& tile) {
-    SetPage(FindBox(&tile), "bomStatus", 0);
+    board_.SetDestroyBomSinge(tile);
 }
 
 void LLLookWnd::SetDestroyBom() {
-    for (GButton* b : BoxComs_) SetPage(b, "bomStatus", 0);
+    board_.SetDestroyBom();
 }
 
 // ---- props ----
@@ -1046,13 +544,13 @@ void LLLookWnd::ShowLevelUp(int time) {
     const int step = (t + count - 1) / count;
     auto left = std::make_shared<int>(t);
     const float gap = std::min(2.6f / static_cast<float>(count), 0.1f);
-    const unsigned gen = drawGen_;
+    const unsigned gen = board_.DrawGen();
     std::weak_ptr<int> alive = alive_;
     for (int i = 0; i < count; ++i) {
         GTween::DelayedCall(gap * static_cast<float>(i / 2))
             .SetTarget(WndCom.get())
             .OnComplete([this, start, end, step, left, gen, alive] {
-                if (alive.expired() || gen != drawGen_ || !Stars_) return;
+                if (alive.expired() || gen != board_.DrawGen() || !Stars_) return;
                 GObjectPtr star;
                 if (!LevelStar_.empty()) {
                     star = LevelStar_.back();
@@ -1091,106 +589,8 @@ void LLLookWnd::ShowLevelUp(int time) {
 
 // ---- the tutorial ----
 
-Vec2 LLLookWnd::ButtonCenter(const GObject* b, const GObject* space) const {
-    if (!b) return {};
-    return b->TransformPoint({b->width() * 0.5f, b->height() * 0.5f}, space);
-}
-
 void LLLookWnd::YinDaoUpdate(int tick) {
-    if (!IsGuideBoard()) return;
-    const float dt = static_cast<float>(std::max(tick, 0)) / 1000.0f;
-    const bool touching = toolkit::GRoot::inst() && toolkit::GRoot::inst()->isTouchDown();
-    yindaotime -= dt;
-    if (touching) {
-        yindaotime = 1.5f;
-        Yindao::Stop();
-    }
-    yindaotime -= dt;
-    if (yindaotime >= 0 || Yindao::Touching() || touching || guideA_ || UIUtils::TouchLockCount() > 0) return;
-    if (BoxComs_.size() < 3) return;
-    SetTitleText();
-    GButton* second = BoxComs_[1];
-    GButton* third = BoxComs_[2];
-    const bool secondOn = second == A_ || second == B_;
-    const bool thirdOn = third == A_ || third == B_;
-    if (secondOn && thirdOn) {
-        yindaotime = 2;
-        return;
-    }
-    GButton* target = secondOn ? third : second;
-    Yindao::OnTouch(ButtonCenter(target, nullptr), nullptr, true);
-}
-
-void LLLookWnd::GuideSelect(GButton* a, GButton* b) {
-    const int step = guideStep_;
-    if (!Logic_->GuideLink(GetBox(a), GetBox(b))) return;  // not this board's pair: an ordinary tap
-    Yindao::Stop();
-    const std::vector<Point> path = Logic_->LastPath();
-    if (!guideA_) guideA_ = a;
-    if (!guideB_) guideB_ = b;
-    const unsigned gen = drawGen_;
-    std::weak_ptr<int> alive = alive_;
-    auto later = [this, gen, alive](float delay, std::function<void()> fn) {
-        GTween::DelayedCall(delay).SetTarget(WndCom.get()).OnComplete([this, gen, alive, fn] {
-            if (alive.expired() || gen != drawGen_) return;
-            fn();
-        });
-    };
-    int h = 0, s = 0;
-    if (step == 1 || step == 2) {
-        Link(path, h, s, true, 1, true, 0.5f);
-        CanTouch(false);
-        if (step == 1 && path.size() >= 3) {
-            const Vec2 p0 = PointPos(path[0].X, path[0].Y);
-            const Vec2 p2 = PointPos(path[2].X, path[2].Y);
-            later(1.0f, [this, p0, p2] { PlaceMark(true, p0, p2); });
-        }
-        later(step == 1 ? 1.5f : 2.7f, [this] {
-            CanTouch(true);
-            YinDaoDispose(true);
-        });
-        return;
-    }
-    Shake();
-    Link(path, h, s, true, 2, false, 0.5f);
-    CanTouch(false);
-    if (YinDaoOverBtn_) {
-        YinDaoOverBtn_->SetTitle(std::string(LgeLib::PlaysNow.Current()));
-        YinDaoOverBtn_->SetAlpha(0);
-        YinDaoOverBtn_->TweenFade(1, 1.0f).SetDelay(3.0f).OnComplete([this, gen, alive] {
-            if (alive.expired() || gen != drawGen_) return;
-            CanTouch(true);
-            ClearSelect();
-            YinDaoOverBtn_->onClick.Set([this] {
-                SoundManager::PlayClip("通用按钮");
-                YinDaoDispose(true);
-            });
-        });
-    } else {
-        later(3.0f, [this] {
-            CanTouch(true);
-            YinDaoDispose(true);
-        });
-    }
-}
-
-void LLLookWnd::YinDaoDispose(bool next) {
-    ResetLineNow();
-    ClearGuideMarks();
-    Yindao::Stop();
-    if (!next) return;
-    GButton* a = guideA_;
-    GButton* b = guideB_;
-    guideA_ = guideB_ = nullptr;
-    if (a || b) ResetAB(a, b);
-    ClearSelect();
-    if (YinDaoOverBtn_) {
-        GTween::Kill(YinDaoOverBtn_);
-        YinDaoOverBtn_->SetAlpha(0);
-        YinDaoOverBtn_->onClick.Clear();
-    }
-    CanTouch(true);
-    GameCtrl::inst()->ReStart();
+    guide_.YinDaoUpdate(tick);
 }
 
 }  // namespace pebblix

@@ -6,6 +6,9 @@
 
 #include "engine/types.h"
 #include "link/LLLookCtrl.h"
+#include "link/view/LLKBoardView.h"
+#include "link/view/LLKPathDrawer.h"
+#include "link/view/LLLookViewGuide.h"
 #include "toolkit/GObject.h"
 #include "ui/UIBase.h"
 #include "ui/UIUtils.h"
@@ -19,21 +22,20 @@ class Controller;
 class Transition;
 }  // namespace toolkit
 
-class Star;
-
-// The screen of a link level ("GameWnd" of "Game"): the tiles as buttons, the player's taps, the
-// link lines and the stars flying into the star bar, the clock, the props, the board's entrance,
-// the level-up sequence and the first run's tutorial. It only shows: the rules are the board logic's.
-// It is hidden between levels, never closed, because the controller keeps it.
+// The screen of a link level ("GameWnd" of "Game"): the player's taps, the clock, the star bar, the
+// props, the level title and the level-up sequence. Its rooms draw the rest: the tiles
+// (LLKBoardView), the paths and the stars along them (LLKPathDrawer) and the first run's tutorial
+// (LLLookViewGuide). It only shows: the rules are the board logic's. It is hidden between levels,
+// never closed, because the controller keeps it.
 class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
   public:
-    static constexpr int DiffPx_ = 5;    // gap between tiles
-    static constexpr int DiffBPx_ = 10;  // first tile's offset from the board's corner
-    static constexpr float kShiftDelay = 0.5f;
-    static constexpr float kShiftTime = 0.18f;
-    static constexpr float kStarDelay = 0.7f;
+    static constexpr int DiffPx_ = LLKBoardView::DiffPx_;
+    static constexpr int DiffBPx_ = LLKBoardView::DiffBPx_;
+    static constexpr float kShiftDelay = LLKBoardView::kShiftDelay;
+    static constexpr float kShiftTime = LLKBoardView::kShiftTime;
+    static constexpr float kStarDelay = LLKPathDrawer::kStarDelay;
     // The tile size of a board model ("<width>-<height>"); 60 for an unknown one.
-    static int SizeFor(std::string_view model);
+    static int SizeFor(std::string_view model) { return LLKBoardView::SizeFor(model); }
 
     LLLookWnd() : UIBase("GameWnd") {}
     ~LLLookWnd() override;
@@ -87,24 +89,34 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     LLLBox* GetBox(const toolkit::GObject* button) const;
     void OnPause();
     // Ends the tutorial board: lines, marks and the linked pair go, then the next board.
-    void YinDaoDispose(bool next);
+    void YinDaoDispose(bool next) { guide_.YinDaoDispose(next); }
+    // Takes the button off the board and gives its tile back; with `isEffect` it shrinks away.
+    bool ResetBox(toolkit::GButton* button, bool isEffect = true, bool isRefash = false);
+    // The linked pair's bursts and removal; true when one carried a hammer.
+    bool ResetAB(toolkit::GButton* a, toolkit::GButton* b);
+    void Shake();
 
     // The centre of cell (x, y) in "boxs" coordinates, with the ring's quarter-tile pull.
-    engine::Vec2 PointPos(int x, int y) const;
+    engine::Vec2 PointPos(int x, int y) const { return board_.PointPos(x, y); }
     // Top-left corner of the tile at (x, y) in "boxs" coordinates.
-    engine::Vec2 CellPos(int x, int y) const;
+    engine::Vec2 CellPos(int x, int y) const { return board_.CellPos(x, y); }
+
+    // The rooms.
+    LLKBoardView& BoardView() { return board_; }
+    const LLKBoardView& BoardView() const { return board_; }
+    LLKPathDrawer& Paths() { return paths_; }
 
     // Test and tool access.
-    const std::vector<toolkit::GButton*>& BoxComs() const { return BoxComs_; }
-    toolkit::GButton* A() const { return A_; }
-    toolkit::GButton* B() const { return B_; }
-    int SingleSize() const { return SingleSize_; }
+    const std::vector<toolkit::GButton*>& BoxComs() const { return board_.BoxComs(); }
+    toolkit::GButton* A() const { return board_.A_; }
+    toolkit::GButton* B() const { return board_.B_; }
+    int SingleSize() const { return board_.SingleSize(); }
     // Line pieces on show (not parked), horizontal and vertical.
-    std::vector<toolkit::GObject*> ShownLines() const;
-    int LineModel(const toolkit::GObject* piece) const;
-    size_t FlyingStars() const { return StarsComs_.size(); }
-    size_t GuideMarks() const { return YinYesNo_.size(); }
-    toolkit::GComponent* Boxs() const { return Boxs_; }
+    std::vector<toolkit::GObject*> ShownLines() const { return paths_.ShownLines(); }
+    int LineModel(const toolkit::GObject* piece) const { return paths_.LineModel(piece); }
+    size_t FlyingStars() const { return paths_.FlyingStars(); }
+    size_t GuideMarks() const { return paths_.GuideMarks(); }
+    toolkit::GComponent* Boxs() const { return board_.Boxs(); }
     toolkit::GComponent* Lines() const { return Lines_; }
     toolkit::GComponent* Stars() const { return Stars_; }
     toolkit::GProgressBar* StarBar() const { return StarBar_; }
@@ -119,64 +131,24 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void OnCreate() override;
 
   private:
-    struct Piece {
-        toolkit::GObjectPtr obj;
-        bool shu = false;
-        int model = 1;
-        engine::Vec2 from, to;  // "boxs" coordinates of its ends
-    };
-
-    toolkit::GButton* TakeBoxButton();
-    void LastReset(toolkit::GButton* button);
-    // Takes the button off the board and gives its tile back; with `isEffect` it shrinks away.
-    bool ResetBox(toolkit::GButton* button, bool isEffect = true, bool isRefash = false);
-    bool ResetAB(toolkit::GButton* a, toolkit::GButton* b);
-    void Deselect(toolkit::GButton* b);
-    void Select(toolkit::GButton* b);
-    void PlaceButton(toolkit::GButton* button, const LLLBox& tile);
     void Entrance();
     void InitStarPos();
     void SetPropLabels();
     void SetPropLabel(LLKProp prop);
-    void Shake();
     void SetTitleText();
-
-    Piece* NewPiece(bool shu, int model);
-    void LayPiece(Piece& p);
-    void ParkPiece(Piece& p);
-    void AddGuideMark(toolkit::GObjectPtr mark);
-    void PlaceMark(bool isYes, engine::Vec2 a, engine::Vec2 b);
-    void ClearGuideMarks();
-    void GuideSelect(toolkit::GButton* a, toolkit::GButton* b);
-    engine::Vec2 ButtonCenter(const toolkit::GObject* b, const toolkit::GObject* space) const;
-    bool IsGuideBoard() const;
 
     LLLookLogic* Logic_ = nullptr;
     toolkit::GComponent* Root_ = nullptr;
     toolkit::GComponent* Stars_ = nullptr;
     toolkit::GComponent* Lines_ = nullptr;
-    toolkit::GComponent* Boxs_ = nullptr;
     toolkit::GObject* Rootbg_ = nullptr;
     toolkit::Controller* Model_ = nullptr;
     toolkit::Controller* yindao_ = nullptr;
 
-    std::vector<toolkit::GButton*> BoxComs_;
-    std::vector<toolkit::GObjectPtr> allBoxes_;  // every tile button made, parked ones included
-    std::vector<toolkit::GButton*> LastComs_;
-    toolkit::GButton* A_ = nullptr;
-    toolkit::GButton* B_ = nullptr;
-    toolkit::GButton* TipA_ = nullptr;
-    toolkit::GButton* TipB_ = nullptr;
-    int SingleSize_ = 60;
-    int HelfSingleSize_ = 30;
-    int Width_ = 0, Height_ = 0;
+    LLKBoardView board_;
+    LLKPathDrawer paths_{board_};
+    LLLookViewGuide guide_{*this};
 
-    std::vector<std::unique_ptr<Piece>> pieces_;  // all made; `shown_` lists those on show in order
-    std::vector<Piece*> LineHengComs_, LineShuComs_;
-    std::vector<Piece*> LastHengLine_, LastShuLine_;
-    std::vector<engine::Vec2> SavePoint_;
-
-    std::vector<Star*> StarsComs_;
     toolkit::GProgressBar* StarBar_ = nullptr;
     toolkit::GObject* Start_[3] = {};
     toolkit::Controller* StartCtl_[3] = {};
@@ -199,18 +171,9 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     toolkit::GButton* BomBtn_ = nullptr;
     toolkit::GButton* TipBtn_ = nullptr;
     toolkit::GButton* Pause_ = nullptr;
-    toolkit::GObject* TipDesc_ = nullptr;
-    toolkit::GButton* YinDaoOverBtn_ = nullptr;
     toolkit::GButton* SKIPBtn_ = nullptr;
-    std::vector<toolkit::GObjectPtr> YinYesNo_;  // tutorial marks and turn circles on show
-    std::vector<toolkit::GObject*> quans_;       // the circles among them, in order
-    float yindaotime = 1.5f;
-    int guideStep_ = 0;                   // the tutorial board on show (1 to 3), 0 outside the tutorial
-    toolkit::GButton* guideA_ = nullptr;  // the linked tutorial pair, kept until the board ends
-    toolkit::GButton* guideB_ = nullptr;
 
-    unsigned drawGen_ = 0;  // one per board drawn: late animations of an earlier board do nothing
-    int shakeKey_ = 0;      // the shake tween's key
+    int shakeKey_ = 0;  // the shake tween's key
     UIUtils::TouchLock touchLock_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
 };

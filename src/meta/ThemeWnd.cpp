@@ -10,7 +10,7 @@
 #include "data/MyData.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 #include "meta/HandleUnlockWnd.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"

@@ -5,7 +5,7 @@
 
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/GComponent.h"
 #include "ui/UIRoot.h"

@@ -2,7 +2,7 @@
 
 #include "harness/GameHarness.h"
 #include "link/LLLookWnd.h"
-#include "link/PauseWnd.h"
+#include "link/windows/PauseWnd.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/GComponent.h"
 

@@ -13,10 +13,10 @@
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
 #include "link/ILLLookView.h"
-#include "link/LLLBox.h"
 #include "link/LLLookLogic.h"
-#include "link/LevelData.h"
-#include "link/PoolExt.h"
+#include "link/board/LLLBox.h"
+#include "link/board/PoolExt.h"
+#include "link/catalogue/LevelData.h"
 #include "link_test_util.h"
 
 namespace pebblix::test {

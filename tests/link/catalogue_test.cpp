@@ -5,9 +5,9 @@
 #include <string>
 
 #include "data/PrefsCacheMgr.h"
-#include "link/ImgMgr.h"
-#include "link/LevelMgr.h"
-#include "link/ShapeMgr.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/catalogue/LevelMgr.h"
+#include "link/catalogue/ShapeMgr.h"
 #include "link_test_util.h"
 
 namespace pebblix::test {

@@ -9,10 +9,10 @@
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
 #include "engine/resources.h"
-#include "link/LLLBox.h"
 #include "link/LLLookLogic.h"
-#include "link/LevelMgr.h"
-#include "link/ShapeMgr.h"
+#include "link/board/LLLBox.h"
+#include "link/catalogue/LevelMgr.h"
+#include "link/catalogue/ShapeMgr.h"
 #include "link_test_util.h"
 
 namespace pebblix::test {

@@ -11,10 +11,10 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "link/IAstarBox.h"
-#include "link/ImgMgr.h"
 #include "link/LinkRandom.h"
-#include "link/Point.h"
+#include "link/board/IAstarBox.h"
+#include "link/board/Point.h"
+#include "link/catalogue/ImgMgr.h"
 
 namespace pebblix::test {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/random.h"
-#include "link/AStarCom.h"
-#include "link/CardSearch.h"
+#include "link/board/AStarCom.h"
+#include "link/board/CardSearch.h"
 #include "link_test_util.h"
 
 namespace pebblix::test {

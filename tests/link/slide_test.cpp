@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/PoolsMgr.h"
-#include "link/LLLBox.h"
-#include "link/LLLookAction.h"
-#include "link/PoolExt.h"
+#include "link/board/LLLBox.h"
+#include "link/board/LLLookAction.h"
+#include "link/board/PoolExt.h"
 
 namespace pebblix::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "data/PrefsCacheMgr.h"
 #include "harness/GameHarness.h"
 #include "link/GameCtrl.h"
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 #include "rules_test_util.h"
 
 namespace pebblix::test {

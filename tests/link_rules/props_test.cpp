@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/PrefsCacheMgr.h"
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 #include "rules_test_util.h"
 
 namespace pebblix::test {

@@ -17,13 +17,13 @@
 #include "data/MyData.h"
 #include "engine/resources.h"
 #include "link/ILLLookView.h"
-#include "link/LLLBox.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookLogic.h"
-#include "link/LevelData.h"
-#include "link/LevelMgr.h"
-#include "link/PoolExt.h"
-#include "link/ShapeMgr.h"
+#include "link/board/LLLBox.h"
+#include "link/board/PoolExt.h"
+#include "link/catalogue/LevelData.h"
+#include "link/catalogue/LevelMgr.h"
+#include "link/catalogue/ShapeMgr.h"
 #include "link/link_test_util.h"
 
 namespace pebblix::test {

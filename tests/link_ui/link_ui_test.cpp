@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "harness/GameHarness.h"
-#include "link/GameOverWnd.h"
-#include "link/ImgMgr.h"
-#include "link/LLLBox.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/LLLookWnd.h"
-#include "link/Yindao.h"
+#include "link/board/LLLBox.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/view/Yindao.h"
+#include "link/windows/GameOverWnd.h"
 #include "meta/MainWnd.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "build_paths.h"
 
-#include "link/ImgMgr.h"
+#include "link/catalogue/ImgMgr.h"
 
 #include <algorithm>
 #include <cmath>

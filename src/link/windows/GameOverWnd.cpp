@@ -1,0 +1,292 @@
+#include "link/windows/GameOverWnd.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/Msg.h"
+#include "core/TimeMgr.h"
+#include "data/LgeLib.h"
+#include "data/MyData.h"
+#include "data/SoundManager.h"
+#include "engine/log.h"
+#include "link/GameCtrl.h"
+#include "link/catalogue/ImgMgr.h"
+#include "link/windows/LevelOutcome.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GButton.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GProgressBar.h"
+#include "toolkit/GRoot.h"
+#include "toolkit/GTween.h"
+#include "toolkit/Transition.h"
+#include "ui/Effects.h"
+#include "ui/UIServices.h"
+#include "ui/UIUtils.h"
+
+namespace pebblix {
+
+using level_windows::Lge;
+
+namespace {
+
+// The theme that this result's win unlocked, announced as the window is left; one result window is
+// open at a time, so one slot is enough.
+std::string pendingTheme;
+
+// The board records the best stars before the result shows, so the total before the win is not
+// stored anywhere. Only a first win of the level is known to have added its stars; a replay is
+// taken to add none, so that an already announced theme is never announced again.
+int StarsBeforeWin(int total, int starLv) {
+    const int lv = ImgMgr::CurLv();
+    const bool firstWin = lv >= ImgMgr::MaxLv();
+    int gained = firstWin ? std::min(starLv, MyData::GetStar(lv)) : 0;
+    if (gained < 0) gained = 0;
+    return total - gained;
+}
+
+}  // namespace
+
+GameOverWnd::~GameOverWnd() {
+    if (_taskRed) _taskRed->Destroy();
+    if (_louyan) PoolsMgr::Reset(_louyan);
+}
+
+int GameOverWnd::Reward(int starLv) {
+    if (starLv >= 3) return 80;
+    if (starLv == 2) return 60;
+    return 50;
+}
+
+int GameOverWnd::ContinuePrice() const {
+    return (bornCount_ < 1 ? 1 : bornCount_) * MyData::CONTINUE_COIN;
+}
+
+void GameOverWnd::OnCreate() {
+    _TimeNum = kBtnShowMs;
+    auto* w = Wnd();
+    auto find = [w](const char* path) { return w->GetChildByPath(path); };
+    if (auto* o = find("dipanel.starCoin")) _StarCoin = o->asProgress();
+    if (auto* o = find("dipanel.bar")) _Bar = o->asProgress();
+    _NextBtn = find("dipanel.NextBtn");
+    _LookAdsBtn = find("dipanel.LookAdsBtn");
+    _ContinueBtn = find("dipanel._ContinueBtn");
+    _BoxBtn = find("boxBtn");
+    _Btnshow = w->GetTransition("btnshow");
+    if (_NextBtn) _NextBtn->onClick.Add([this] { Close(); });
+    if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { LookAds(); });
+    _TaskBtn = find("taskBtn");
+    if (_TaskBtn) _TaskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
+    if (auto* s = find("shareBtn")) s->onClick.Add([] { Msg::Send(MsgID::OnShare); });
+    if (_BoxBtn) _BoxBtn->onClick.Add([] { Msg::Send(MsgID::OpenFreeGift); });
+    level_windows::SetLabel(find("dipanel.nextLab"), Lge(LgeLib::NextCoin));
+    level_windows::SetLabel(find("shareBtn"), Lge(LgeLib::Share));
+    level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
+    _StarLv = ImgMgr::GetNextStar();
+    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(_StarLv));
+    if (auto* coin = find("CoinBtn.icon"))
+        _CoinPos = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
+    Update500();
+    _taskRed = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Update500(); }, kUpdateMs);
+}
+
+void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::function<void(bool)> b,
+                       int bornCount) {
+    (void)time;
+    isWin = _isWin;
+    answer_ = std::move(b);
+    bornCount_ = bornCount < 1 ? 1 : bornCount;
+    UIBaseWindow::Show();
+    auto* w = Wnd();
+    if (!w) return;
+    Msg::Send(_isWin ? MsgID::AnalyticsLvSuccess : MsgID::AnalyticsLvFail, GameCtrl::inst()->GetAllPassNum());
+    auto find = [w](const char* path) { return w->GetChildByPath(path); };
+    if (_NextBtn) _NextBtn->SetText(Lge(_isWin ? LgeLib::Next : LgeLib::ReStar));
+    level_windows::SetLabel(find("dipanel.title"), Lge(_isWin ? LgeLib::YOUWIN : LgeLib::YOU_CLOSE));
+    if (auto* lv = find("dipanel.lvNum")) lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::CurLv()));
+    if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
+    if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
+    const int total = MyData::GetSumStar();
+    pendingTheme = _isWin ? ImgMgr::UnlockedTheme(StarsBeforeWin(total, starLv), total) : std::string();
+
+    if (!_isWin) {
+        if (auto* btn = _ContinueBtn ? _ContinueBtn->asCom() : nullptr) {
+            if (auto* name = btn->GetChild("name")) name->SetText(std::to_string(ContinuePrice()));
+            btn->onClick.Set([this] {
+                if (leaving_) return;
+                SoundManager::PlayClip("通用按钮");
+                if (MyData::LookAdsBorn(bornCount_)) {
+                    _Continue = answer_;
+                    close(nullptr);
+                } else {
+                    UIUtils::ShowShop();
+                }
+            });
+        }
+        if (_Bar) _Bar->SetValue(total);
+        SetBoxTitle(0, 0);
+    } else {
+        if (starLv > 0) ShowStar(1, 0.7f);
+        if (starLv > 1) ShowStar(2, 1.2f);
+        if (starLv > 2) ShowStar(3, 1.7f);
+        SetBoxTitle(MyData::Bfb(boxMax), boxMax);
+        if (_BoxBtn && _BoxBtn->grayed()) {
+            toolkit::GTween::DelayedCall(3.05f).SetTarget(_BoxBtn).OnComplete(
+                [this, alive = std::weak_ptr<int>(alive_)] {
+                    if (!alive.expired()) SetBoxTitle(0, 0);
+                });
+        }
+        // The level's stars were recorded as it ended; the bar rises by them from the earlier total.
+        if (_Bar) {
+            _Bar->SetValue(total - starLv > 0 ? total - starLv : 0);
+            _Bar->TweenValue(total, 1.0f);
+        }
+        _louyan = PoolsMgr::Get<Firework>();
+        if (_louyan) _louyan->SetValue();
+        const int reward = Reward(starLv);
+        if (_StarCoin) {
+            _StarCoin->SetMax(reward);
+            _StarCoin->SetValue(0);
+            auto lock = UIUtils::LockTouch();
+            _StarCoin->TweenValue(reward, 1.0f).SetDelay(0.5f).OnComplete([lock] {});
+        }
+        _CoinNum += reward;
+    }
+    if (auto* cur = find("dipanel.curstar")) cur->SetText(std::to_string(total));
+    SoundManager::PlayClip(_isWin ? "胜利" : "失败");
+    if (_LookAdsBtn) _LookAdsBtn->SetText("x" + std::to_string(VideoCoins()));
+}
+
+void GameOverWnd::ShowStar(int index, float delay) {
+    auto* w = Wnd();
+    auto* star = w ? w->GetChildByPath("dipanel.star" + std::to_string(index)) : nullptr;
+    if (!star) return;
+    star->SetVisible(false);
+    toolkit::GTween::DelayedCall(delay).SetTarget(star).OnComplete(
+        [star, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired()) return;
+            star->SetVisible(true);
+            if (auto* com = star->asCom())
+                if (auto* t = com->GetTransition("show")) t->Play();
+            SoundManager::PlayClip("结算星星");
+        });
+}
+
+void GameOverWnd::SetBoxTitle(int v, int num) {
+    if (!_BoxBtn) return;
+    if (MyData::CurBox() - num > MyData::GoldenPigBoxMax2) v = 0;
+    const int shown = MyData::BoxShow() - v;
+    _BoxBtn->SetText(std::to_string(shown < 0 ? 0 : shown));
+    _BoxBtn->SetGrayed(shown < MyData::GoldenPigMax2);
+}
+
+void GameOverWnd::Update500() {
+    if (!Wnd()) return;
+    if (auto* task = _TaskBtn ? _TaskBtn->asCom() : nullptr)
+        if (auto* red = task->GetController("red")) {
+            IMsgRst* r = Msg::Send(MsgID::TaskRed);
+            red->SetSelectedIndex(r && r->B() ? 1 : 0);
+        }
+    if (_LookAdsBtn) {
+        const bool video = level_windows::HasVideo();
+        _LookAdsBtn->SetEnabled(video);
+        _TimeNum -= kUpdateMs;
+        if (video && _TimeNum <= 0) {
+            _TimeNum = kBtnShowMs;
+            if (_Btnshow && !_Btnshow->playing()) _Btnshow->Play();
+        }
+    }
+    if (_louyan)
+        _louyan->SetVisible(!level_windows::WindowOpen("ShopWnd") &&
+                            !level_windows::WindowOpen("GoldenPigWnd") &&
+                            !level_windows::WindowOpen("ThemeWnd"));
+    if (level_windows::WindowOpen("GoldenPigWnd")) SetBoxTitle(0, 0);
+}
+
+void GameOverWnd::LookAds() {
+    if (leaving_) return;
+    SoundManager::PlayClip("通用按钮");
+    const bool shown = level_windows::ShowVideo([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
+        if (!ok || alive.expired() || leaving_) return;
+        const int coins = VideoCoins();
+        _CoinNum = 0;
+        PayAndLeave(coins, "结算界面看视频:");
+    });
+    if (!shown) engine::Log::Info("GameOverWnd: no rewarded video to show");
+}
+
+void GameOverWnd::PayAndLeave(int coins, const char* event) {
+    if (auto* w = Wnd()) {
+        const engine::Vec2 from = w->LocalToRoot({w->width() / 2, w->height() / 2});
+        UIUtils::ShowCoin(
+            [coins, event] {
+                MyData::SetCoin(coins);
+                Msg::AnalyticsLog("GET_COIN", std::string(event) + std::to_string(coins));
+            },
+            from, w);
+    } else {
+        MyData::SetCoin(coins);
+    }
+    close(nullptr);
+}
+
+void GameOverWnd::close(toolkit::EventContext* ev) {
+    if (leaving_) return;
+    if (_taskRed) _taskRed->Destroy();
+    if (_CoinNum != 0) {
+        const int coins = _CoinNum;
+        _CoinNum = 0;
+        PayAndLeave(coins, "结算界面过关奖励 :");  // re-enters close with nothing left to pay
+        return;
+    }
+    leaving_ = true;
+    if (std::string theme = std::exchange(pendingTheme, {}); isWin && !theme.empty()) {
+        // The result stays under the announcement: its theme button hides and re-shows both.
+        const bool won = isWin;
+        UIServices::Open("UnlockWnd",
+                         {.text = theme, .done = [this, won, alive = std::weak_ptr<int>(alive_)] {
+                              if (alive.expired()) {
+                                  Next(won, nullptr);
+                                  return;
+                              }
+                              LastStep();
+                              UIBaseWindow::close(nullptr);
+                          }});
+        return;
+    }
+    LastStep();
+    UIBaseWindow::close(ev);
+}
+
+void GameOverWnd::LastStep() {
+    if (_louyan) {
+        PoolsMgr::Reset(_louyan);
+        _louyan = nullptr;
+    }
+    const bool won = isWin;
+    auto cont = std::move(_Continue);
+    toolkit::GTween::DelayedCall(0.5f).OnComplete([won, cont] { Next(won, cont); });
+}
+
+void GameOverWnd::Next(bool won, std::function<void(bool)> cont) {
+    auto go = [won, cont] {
+        if (cont)
+            cont(false);
+        else if (won)
+            GameCtrl::inst()->NextLv();
+        else
+            GameCtrl::inst()->ReStart();
+    };
+    if (ImgMgr::MaxLv() >= kInterstitialLv) {
+        auto done = std::make_shared<bool>(false);
+        auto once = [go, done](bool) {
+            if (*done) return;
+            *done = true;
+            go();
+        };
+        if (Msg::ShowInterstitial(once)) return;
+    }
+    go();
+}
+
+}  // namespace pebblix

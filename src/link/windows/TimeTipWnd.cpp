@@ -1,0 +1,39 @@
+#include "link/windows/TimeTipWnd.h"
+
+#include "toolkit/GComponent.h"
+#include "ui/LocalizedText.h"
+
+namespace pebblix {
+
+TimeTipWnd::~TimeTipWnd() {
+    PutBack();
+}
+
+void TimeTipWnd::OnCreate() {
+    SetMText(Wnd()->GetChildByPath("dipanel.descLab"), "LABEL_TIME_TIP");
+    if (auto* ok = Wnd()->GetChildByPath("dipanel.okBtn")) {
+        SetMText(ok, "LABEL_PLAY_ON");
+        ok->onClick.Add([this] { Close(); });
+    }
+}
+
+void TimeTipWnd::Show(toolkit::GObject* com) {
+    PutBack();
+    UIBaseWindow::Show();
+    if (!com) return;
+    _Com = com->weak_from_this();
+    sorting_ = com->sortingOrder();
+    com->SetSortingOrder(kTopSorting);
+}
+
+void TimeTipWnd::PutBack() {
+    if (auto com = _Com.lock(); com && !com->isDisposed()) com->SetSortingOrder(sorting_);
+    _Com.reset();
+}
+
+void TimeTipWnd::close(toolkit::EventContext* ev) {
+    PutBack();
+    UIBaseWindow::close(ev);
+}
+
+}  // namespace pebblix
