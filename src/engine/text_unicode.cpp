@@ -22,6 +22,12 @@ bool IsSmallKana(char32_t c) {
            (c >= 0xFF67 && c <= 0xFF70);
 }
 
+// Pictographs and emoji: all of them are neutral (bidi) and ideograph-like (line breaking), but
+// the libraries' tables are older than many of them and would make the newer ones strong letters.
+bool IsPictograph(char32_t c) {
+    return c >= 0x1F300 && c <= 0x1FAFF;
+}
+
 bool IsRegionalIndicator(char32_t c) {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
@@ -50,6 +56,8 @@ std::vector<uint8_t> BidiLevels(std::u32string_view text, TextDirection directio
         std::vector<FriBidiBracketType> brackets(text.size());
         std::vector<FriBidiLevel> levels(text.size(), 0);
         fribidi_get_bidi_types(chars, n, types.data());
+        for (size_t i = 0; i < text.size(); ++i)
+            if (IsPictograph(text[i])) types[i] = FRIBIDI_TYPE_ON;
         fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
         if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) ==
             0) {
@@ -129,11 +137,12 @@ std::vector<LineBreak> LineBreaks(std::u32string_view text) {
     std::vector<LineBreak> out(text.size(), LineBreak::None);
     if (text.empty()) return out;
     static_assert(sizeof(utf32_t) == sizeof(char32_t));
-    // This libunibreak predates regional indicators and aborts on them: hand it an ideograph in
-    // their place (a break on either side) and pair them into flags below.
+    // This libunibreak predates regional indicators and aborts on them, and it knows few emoji:
+    // hand it an ideograph in their place (a break on either side, as the current rules have it)
+    // and pair indicators into flags below. Skin tones stay: they join what is before them.
     std::u32string safe(text);
     for (char32_t& c : safe)
-        if (IsRegionalIndicator(c)) c = 0x4E00;
+        if (IsRegionalIndicator(c) || (IsPictograph(c) && !(c >= 0x1F3FB && c <= 0x1F3FF))) c = 0x4E00;
     std::vector<char> brks(text.size());
     set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(safe.data()), safe.size(), nullptr, brks.data());
     const std::vector<bool> starts = ClusterStarts(text);

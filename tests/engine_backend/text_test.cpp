@@ -80,6 +80,36 @@ TEST_F(HeadlessText, DirectionIsTheFirstStrongCharacters) {
     EXPECT_FALSE(t().IsRightToLeft(""));
 }
 
+// In right-to-left text an opening bracket opens to the left: the shaper draws its mirror image.
+TEST_F(HeadlessText, BracketsAreMirroredInRightToLeftText) {
+    auto pixels = [&](const char* s, TextDirection dir) {
+        TextStyle style;
+        style.sizePx = 48;
+        style.direction = dir;
+        const TextImage img = t().Render(s, style);
+        Renderer& r = platform->renderer();
+        r.Begin(Color{0, 0, 0, 255});
+        Sprite sp;
+        sp.texture = img.texture;
+        sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+        r.Draw(sp);
+        r.End();
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(r.ReadPixels(px));
+        r.DestroyTexture(img.texture);
+        return px;
+    };
+    const std::pair<const char*, const char*> pairs[] = {{"(", ")"}, {"[", "]"}, {"{", "}"}, {"«", "»"}};
+    for (const auto& [open, close] : pairs) {
+        SCOPED_TRACE(open);
+        const auto rtlOpen = pixels(open, TextDirection::RightToLeft);
+        EXPECT_EQ(rtlOpen, pixels(close, TextDirection::LeftToRight));
+        EXPECT_NE(rtlOpen, pixels(open, TextDirection::LeftToRight));
+    }
+    // A letter has no mirror image.
+    EXPECT_EQ(pixels("a", TextDirection::RightToLeft), pixels("a", TextDirection::LeftToRight));
+}
+
 TEST_F(HeadlessText, EmptyAndUnknownTextDoNotCrash) {
     TextStyle style;
     EXPECT_EQ(t().Render("", style).texture, 0u);
@@ -244,12 +274,9 @@ TEST(TextLayout, BracketPairsAndIsolates) {
         EXPECT_EQ(lv[c.open], c.level);
         EXPECT_EQ(lv[c.close], c.level);
     }
-    EXPECT_TRUE(
-        IsRightToLeft(U("\xE2\x81\xA8"
-                        "Bob\xE2\x81\xA9 فاز")));  // FSI Bob PDI won
-    EXPECT_FALSE(
-        IsRightToLeft(U("\xE2\x81\xA7"
-                        "فاز\xE2\x81\xA9 Bob")));
+    EXPECT_TRUE(IsRightToLeft(U"\u2068Bob\u2069 فاز"));  // a name isolated at the start of Arabic
+    EXPECT_FALSE(IsRightToLeft(U"\u2067فاز\u2069 Bob"));
+    EXPECT_TRUE(IsRightToLeft(U"+250 🪙 الفوز!"));  // an emoji newer than the tables is no letter
     EXPECT_EQ(VisualOrder({0, 1, 1, 2, 2, 1, 0}), (std::vector<size_t>{0, 5, 3, 4, 2, 1, 6}));
     EXPECT_EQ(VisualOrder({0, 0}), (std::vector<size_t>{0, 1}));
 }
@@ -268,6 +295,7 @@ TEST(TextLayout, LineBreakOpportunities) {
         {"small kana", "ちょっとゲーム", "..||.|!"},
         {"korean", "다시 시작하기", "..|...!"},
         {"arabic", "العب مرة أخرى", "....|...|...!"},
+        {"new emoji", "a🪙🫠b", "|||!"},
         {"emoji", "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "..|.|.!"},
     };
     for (const Case& c : cases) {
@@ -318,6 +346,28 @@ std::vector<Run> Layout(const std::u32string& t) {
 
 std::u32string Part(const std::u32string& t, const Run& r) {
     return t.substr(r.begin, r.end - r.begin);
+}
+
+// Lines as the player reads them: runs from left to right on screen, with their direction.
+TEST(TextLayout, VisualOrderOfMixedLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::u32string, bool>> runs;  // text, right to left
+    };
+    const Case cases[] = {
+        {"لديك 1250 نقطة", {{U" نقطة", true}, {U"1250", false}, {U"لديك ", true}}},
+        {"العب Pebblix (Game)", {{U"Pebblix (Game)", false}, {U"العب ", true}}},
+        {"Score: 12 نقطة", {{U"Score: 12 ", false}, {U"نقطة", true}}},
+        {"\u2068Bob\u2069 فاز",  // FSI Bob PDI won: an Arabic sentence
+         {{U"فاز", true}, {U"\u2069 ", true}, {U"Bob", false}, {U"\u2068", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::u32string t = U(c.text);
+        std::vector<std::pair<std::u32string, bool>> got;
+        for (const text::Run& r : Layout(t)) got.emplace_back(Part(t, r), r.rtl());
+        EXPECT_EQ(got, c.runs);
+    }
 }
 
 TEST(TextLayout, ArabicPhraseIsOneRightToLeftRun) {
