@@ -58,6 +58,17 @@ std::vector<uint8_t> BidiLevels(std::u32string_view text, TextDirection directio
         fribidi_get_bidi_types(chars, n, types.data());
         for (size_t i = 0; i < text.size(); ++i)
             if (IsPictograph(text[i])) types[i] = FRIBIDI_TYPE_ON;
+        // Left-to-right text without a right-to-left letter, Arabic number or embedding (most of
+        // what the game shows) is all at level 0.
+        const bool plain =
+            base != FRIBIDI_PAR_RTL && std::none_of(types.begin(), types.end(), [](FriBidiCharType t) {
+                return FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT(t) ||
+                       FRIBIDI_IS_ISOLATE(t);
+            });
+        if (plain) {
+            if (paragraphLevel) *paragraphLevel = 0;
+            return out;
+        }
         fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
         if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) ==
             0) {
