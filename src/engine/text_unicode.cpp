@@ -28,6 +28,15 @@ bool IsPictograph(char32_t c) {
     return c >= 0x1F300 && c <= 0x1FAFF;
 }
 
+// Korean is set with spaces between words, and a word ("3코인을", "앱이") is not broken between its
+// syllables, nor between them and the digits or Latin letters it is written with.
+bool InKoreanWord(char32_t a, char32_t b) {
+    auto alnum = [](char32_t c) {
+        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    };
+    return (IsHangul(a) && (IsHangul(b) || alnum(b))) || (IsHangul(b) && alnum(a));
+}
+
 bool IsRegionalIndicator(char32_t c) {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
@@ -169,8 +178,7 @@ std::vector<LineBreak> LineBreaks(std::u32string_view text) {
                 break;
         }
         if (out[i] != LineBreak::Allowed || i + 1 == text.size()) continue;
-        // Korean is set with spaces between words; a word is not broken between its syllables.
-        if (!starts[i + 1] || IsSmallKana(text[i + 1]) || (IsHangul(text[i]) && IsHangul(text[i + 1])))
+        if (!starts[i + 1] || IsSmallKana(text[i + 1]) || InKoreanWord(text[i], text[i + 1]))
             out[i] = LineBreak::None;
     }
     out.back() = LineBreak::Mandatory;

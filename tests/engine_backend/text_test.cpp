@@ -294,6 +294,7 @@ TEST(TextLayout, LineBreakOpportunities) {
         {"chinese", "再玩一次吧", "||||!"},
         {"small kana", "ちょっとゲーム", "..||.|!"},
         {"korean", "다시 시작하기", "..|...!"},
+        {"korean with digits", "3코인을 써 OK앱", "....|.|..!"},
         {"arabic", "العب مرة أخرى", "....|...|...!"},
         {"new emoji", "a🪙🫠b", "|||!"},
         {"emoji", "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "..|.|.!"},
