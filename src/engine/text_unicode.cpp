@@ -4,6 +4,7 @@
 #include <linebreak.h>
 
 #include <algorithm>
+#include <string>
 
 namespace pebblix::engine::text {
 
