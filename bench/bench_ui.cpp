@@ -158,6 +158,35 @@ void BM_UiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
 
+// Wrapping and ordering one tip text of the ten languages into a 280 px box, as a text field does
+// when its text or size changes (measuring is free here: the layout rules alone).
+void BM_WrapTipText(benchmark::State& state) {
+    NullRenderer renderer;
+    NullText text(renderer);
+    const char* const tips[] = {
+        "There is no mail app available on your phone",
+        "你的手机上没有可用的邮件应用",
+        "你的手機上沒有可用的郵件 App",
+        "На телефоне нет почтового приложения",
+        "Aucune application de messagerie n'est disponible sur ton téléphone",
+        "No hay ninguna app de correo disponible en tu teléfono",
+        "利用できるメールアプリがありません",
+        "لا يوجد تطبيق بريد متاح على هاتفك [b]Pebblix[/b] (12)",
+        "휴대폰에 사용할 수 있는 메일 앱이 없어요",
+        "Não há nenhum app de e-mail disponível no seu celular",
+    };
+    TextFormat fmt;
+    fmt.size = 26;
+    std::vector<std::vector<TextRun>> runs;
+    for (const char* t : tips) runs.push_back(ParseRichText(t, fmt));
+    size_t lines = 0;
+    for (auto _ : state)
+        for (const auto& r : runs) lines += LayoutText(r, fmt, 280, 280, false, 1, &text).lines.size();
+    benchmark::DoNotOptimize(lines);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(tips)));
+}
+BENCHMARK(BM_WrapTipText)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

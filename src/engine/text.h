@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,12 +9,17 @@
 
 namespace pebblix::engine {
 
+// Base direction of a paragraph: Auto takes it from the first strong character (left to right when
+// there is none).
+enum class TextDirection : uint8_t { Auto, LeftToRight, RightToLeft };
+
 struct TextStyle {
     int sizePx = 24;
     bool bold = false;
     Color color{255, 255, 255, 255};
     int outlinePx = 0;
     Color outlineColor{0, 0, 0, 255};
+    TextDirection direction = TextDirection::Auto;
 };
 
 // A run of text drawn into a texture. The texture belongs to the caller (Renderer::DestroyTexture).

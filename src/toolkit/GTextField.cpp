@@ -215,7 +215,8 @@ void GTextField::Draw(Painter& painter, const Affine& world, float alpha, bool g
         float baseline = 0;
         for (const TextSegment& seg : line.segments) {
             if (k >= images_.size())
-                images_.push_back({tr->Render(seg.text, RunStyle(runs_[seg.run], fmt_, shrink_ * scale))});
+                images_.push_back(
+                    {tr->Render(seg.text, RunStyle(runs_[seg.run], fmt_, shrink_ * scale, seg.direction))});
             baseline = std::max(baseline, images_[k].img.baseline / scale);
             ++k;
         }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/text_unicode.h"
+
 namespace pebblix::toolkit {
 
 char32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -45,26 +47,7 @@ size_t CodepointCount(std::string_view s) {
     return n;
 }
 
-bool IsCjk(char32_t c) {
-    return (c >= 0x2e80 && c <= 0x9fff) ||  // radicals, kana, CJK symbols and ideographs
-           (c >= 0xac00 && c <= 0xd7af) ||  // Hangul syllables
-           (c >= 0xf900 && c <= 0xfaff) ||  // compatibility ideographs
-           (c >= 0xfe30 && c <= 0xfe4f) ||  // compatibility forms
-           (c >= 0xff00 && c <= 0xffef) ||  // full-width forms
-           (c >= 0x20000 && c <= 0x3134f);  // extension planes
-}
-
 namespace {
-
-// Characters that must not begin a line, and those that must not end one.
-bool NoLineStart(char32_t c) {
-    static constexpr std::u32string_view kSet = U"，。、！？；：）」』】》〉’”…・ー～,.!?;:)]}%";
-    return kSet.find(c) != std::u32string_view::npos;
-}
-bool NoLineEnd(char32_t c) {
-    static constexpr std::u32string_view kSet = U"（「『【《〈‘“([{";
-    return kSet.find(c) != std::u32string_view::npos;
-}
 
 // Rich text parsing.
 
@@ -184,8 +167,10 @@ std::vector<TextRun> ParseRichText(std::string_view m, const TextFormat& base) {
     return runs;
 }
 
-engine::TextStyle RunStyle(const TextRun& r, const TextFormat& fmt, float scale) {
+engine::TextStyle RunStyle(const TextRun& r, const TextFormat& fmt, float scale,
+                           engine::TextDirection direction) {
     engine::TextStyle s;
+    s.direction = direction;
     s.sizePx = std::max(1, static_cast<int>(std::lround(r.size * scale)));
     s.bold = r.bold;
     s.color = r.color;
@@ -202,61 +187,59 @@ std::string StripRichText(std::string_view markup) {
 
 namespace {
 
-enum class TokenKind { Word, Space, Break };
-
-struct Token {
+// One character of the text, with where it comes from.
+struct Char {
+    char32_t c;
     int run;
-    TokenKind kind;
+    size_t begin, end;  // bytes in the run's text
+};
+
+enum class TokenKind { Word, Space };
+
+// Characters of one run and one kind, in logical order.
+struct Token {
+    int run = 0;
+    TokenKind kind = TokenKind::Word;
+    size_t first = 0, last = 0;  // characters [first, last)
     std::string text;
     float width = 0;
 };
 
-void Tokenize(const std::vector<TextRun>& runs, std::vector<Token>& out) {
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+bool IsNewline(char32_t c) {
+    return c == '\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::vector<Char> Decode(const std::vector<TextRun>& runs, bool singleLine) {
+    std::vector<Char> chars;
     for (int ri = 0; ri < static_cast<int>(runs.size()); ++ri) {
         const std::string& s = runs[ri].text;
-        size_t i = 0;
-        while (i < s.size()) {
+        for (size_t i = 0; i < s.size();) {
             const size_t start = i;
-            const char32_t c = NextCodepoint(s, i);
-            if (c == '\n') {
-                out.push_back({ri, TokenKind::Break, {}});
-                continue;
-            }
+            char32_t c = NextCodepoint(s, i);
             if (c == '\r') continue;
-            if (c == ' ' || c == '\t' || c == 0x3000) {
-                if (!out.empty() && out.back().kind == TokenKind::Space && out.back().run == ri)
-                    out.back().text += s.substr(start, i - start);
-                else
-                    out.push_back({ri, TokenKind::Space, s.substr(start, i - start)});
-                continue;
+            if (IsNewline(c)) {
+                if (singleLine) continue;
+                c = '\n';
             }
-            const bool cjk = IsCjk(c);
-            const Token* prev = out.empty() ? nullptr : &out.back();
-            bool joinPrev = false;
-            if (prev && prev->kind == TokenKind::Word && prev->run == ri) {
-                size_t k = 0;
-                char32_t last = 0;
-                while (k < prev->text.size()) last = NextCodepoint(prev->text, k);
-                // Latin letters join into words; a CJK character stands alone, except that closing
-                // punctuation stays with what precedes it and opening punctuation with what follows.
-                joinPrev = NoLineStart(c) || NoLineEnd(last) || (!cjk && !IsCjk(last));
-            }
-            if (joinPrev)
-                out.back().text += s.substr(start, i - start);
-            else
-                out.push_back({ri, TokenKind::Word, s.substr(start, i - start)});
+            chars.push_back({c, ri, start, i});
         }
     }
+    return chars;
 }
 
 }  // namespace
 
 TextLayoutResult LayoutText(const std::vector<TextRun>& runs, const TextFormat& fmt, float maxWidth,
                             float boxWidth, bool singleLine, float sizeScale, engine::TextRenderer* text) {
+    using engine::TextDirection;
     TextLayoutResult res;
-    auto measure = [&](int run, std::string_view s) -> float {
+    auto measure = [&](int run, std::string_view s, TextDirection dir) -> float {
         if (!text || s.empty()) return 0;
-        return static_cast<float>(text->Measure(s, RunStyle(runs[run], fmt, sizeScale)).w);
+        return static_cast<float>(text->Measure(s, RunStyle(runs[run], fmt, sizeScale, dir)).w);
     };
     auto lineHeight = [&](int run) -> float {
         const int size = run >= 0 ? runs[run].size : fmt.size;
@@ -265,89 +248,157 @@ TextLayoutResult LayoutText(const std::vector<TextRun>& runs, const TextFormat& 
         return text ? static_cast<float>(text->LineHeight(px, bold)) : static_cast<float>(px);
     };
 
-    std::vector<Token> tokens;
-    Tokenize(runs, tokens);
-    if (singleLine) std::erase_if(tokens, [](const Token& t) { return t.kind == TokenKind::Break; });
-    const bool wrap = maxWidth > 0 && !singleLine;
-    for (Token& t : tokens) t.width = measure(t.run, t.text);
+    const std::vector<Char> chars = Decode(runs, singleLine);
+    std::u32string all;
+    all.reserve(chars.size());
+    for (const Char& c : chars) all += c.c;
+    res.rtl = engine::text::IsRightToLeft(all);
+    const TextDirection base = res.rtl ? TextDirection::RightToLeft : TextDirection::LeftToRight;
 
-    std::vector<std::vector<const Token*>> lines(1);
-    std::vector<Token> pieces;  // over-long words cut into pieces that fit
-    pieces.reserve(tokens.size() * 2);
+    // Levels paragraph by paragraph, all in the direction of the text's first strong letter, so
+    // that every line of it is aligned and ordered alike.
+    std::vector<uint8_t> levels(all.size(), 0);
+    for (size_t p = 0; p < all.size();) {
+        size_t q = p;
+        while (q < all.size() && all[q] != '\n') ++q;
+        const std::vector<uint8_t> lv =
+            engine::text::BidiLevels(std::u32string_view(all).substr(p, q - p), base);
+        std::copy(lv.begin(), lv.end(), levels.begin() + static_cast<std::ptrdiff_t>(p));
+        if (q < all.size()) levels[q] = res.rtl ? 1 : 0;
+        p = q + 1;
+    }
+    const std::vector<engine::text::LineBreak> breaks = engine::text::LineBreaks(all);
+    const std::vector<bool> clusterStarts = engine::text::ClusterStarts(all);
+
+    auto makeToken = [&](int run, TokenKind kind, size_t first, size_t last) {
+        Token t{run, kind, first, last, {}, 0};
+        const std::string& src = runs[run].text;
+        for (size_t k = first; k < last; ++k)
+            t.text.append(src, chars[k].begin, chars[k].end - chars[k].begin);
+        t.width = measure(run, t.text, base);
+        return t;
+    };
+    // Tokens of [first, last): a new one at every change of run or of word and space.
+    auto tokenize = [&](size_t first, size_t last, std::vector<Token>& out) {
+        for (size_t k = first; k < last;) {
+            const int run = chars[k].run;
+            const bool space = IsSpace(chars[k].c);
+            size_t e = k + 1;
+            while (e < last && chars[e].run == run && IsSpace(chars[e].c) == space) ++e;
+            out.push_back(makeToken(run, space ? TokenKind::Space : TokenKind::Word, k, e));
+            k = e;
+        }
+    };
+
+    const bool wrap = maxWidth > 0 && !singleLine;
+    std::vector<std::vector<Token>> lines(1);
     float x = 0;
     auto newLine = [&] {
         auto& l = lines.back();
-        while (!l.empty() && l.back()->kind == TokenKind::Space) l.pop_back();
+        while (!l.empty() && l.back().kind == TokenKind::Space) l.pop_back();
         lines.emplace_back();
         x = 0;
     };
-    // Pieces must not move once pointed at; count the room they need first.
-    size_t need = 0;
-    for (const Token& t : tokens) need += t.kind == TokenKind::Word ? CodepointCount(t.text) : 0;
-    pieces.reserve(need);
-    for (const Token& t : tokens) {
-        if (t.kind == TokenKind::Break) {
-            newLine();
-            continue;
-        }
-        if (t.kind == TokenKind::Space) {
-            if (lines.back().empty() && lines.size() > 1 && wrap)
-                continue;  // no space at a wrapped line's start
-            lines.back().push_back(&t);
-            x += t.width;
-            continue;
-        }
-        if (wrap && x + t.width > maxWidth && !lines.back().empty()) newLine();
-        if (wrap && t.width > maxWidth) {
-            // Cut by character.
-            std::string cur;
-            size_t i = 0;
-            while (i < t.text.size()) {
-                const size_t s = i;
-                NextCodepoint(t.text, i);
-                std::string next = cur + t.text.substr(s, i - s);
-                if (!cur.empty() && x + measure(t.run, next) > maxWidth) {
-                    pieces.push_back({t.run, TokenKind::Word, cur, measure(t.run, cur)});
-                    lines.back().push_back(&pieces.back());
+    auto place = [&](Token t) {
+        x += t.width;
+        lines.back().push_back(std::move(t));
+    };
+    // A piece of text that does not fit a line by itself is cut between user-perceived characters.
+    auto cut = [&](const Token& t) {
+        size_t start = t.first;
+        for (size_t k = t.first; k < t.last;) {
+            size_t next = k + 1;
+            while (next < t.last && !clusterStarts[next]) ++next;
+            if (k > start) {
+                std::string piece;
+                for (size_t m = start; m < next; ++m)
+                    piece.append(runs[t.run].text, chars[m].begin, chars[m].end - chars[m].begin);
+                if (x + measure(t.run, piece, base) > maxWidth) {
+                    place(makeToken(t.run, t.kind, start, k));
                     newLine();
-                    cur = t.text.substr(s, i - s);
-                } else {
-                    cur = std::move(next);
+                    start = k;
                 }
             }
-            if (!cur.empty()) {
-                pieces.push_back({t.run, TokenKind::Word, cur, measure(t.run, cur)});
-                lines.back().push_back(&pieces.back());
-                x += pieces.back().width;
-            }
-            continue;
+            k = next;
         }
-        lines.back().push_back(&t);
-        x += t.width;
-    }
-    while (!lines.back().empty() && lines.back().back()->kind == TokenKind::Space) lines.back().pop_back();
+        if (start < t.last) place(makeToken(t.run, t.kind, start, t.last));
+    };
 
-    std::string all;
-    for (const TextRun& r : runs) all += r.text;
-    res.rtl = text && !all.empty() && text->IsRightToLeft(all);
+    // Units run from one break opportunity (UAX #14) to the next; a unit's trailing spaces may hang
+    // past the line's end and are dropped there.
+    std::vector<Token> core, tail;
+    for (size_t a = 0; a < chars.size();) {
+        size_t b = a;
+        while (b < chars.size() && breaks[b] == engine::text::LineBreak::None) ++b;
+        b = std::min(b + 1, chars.size());
+        size_t end = b;
+        const bool hard = chars[end - 1].c == '\n';
+        if (hard) --end;
+        size_t coreEnd = end;
+        while (coreEnd > a && IsSpace(chars[coreEnd - 1].c)) --coreEnd;
+        core.clear();
+        tail.clear();
+        tokenize(a, coreEnd, core);
+        tokenize(coreEnd, end, tail);
+        if (!core.empty()) {
+            float w = 0;
+            for (const Token& t : core) w += t.width;
+            if (wrap && x + w > maxWidth && !lines.back().empty()) newLine();
+            for (Token& t : core) {
+                if (wrap && w > maxWidth)
+                    cut(t);
+                else
+                    place(std::move(t));
+            }
+        }
+        for (Token& t : tail) {
+            if (lines.back().empty() && lines.size() > 1 && wrap)
+                continue;  // no space at a wrapped line's start
+            place(std::move(t));
+        }
+        if (hard) newLine();
+        a = b;
+    }
+    while (!lines.back().empty() && lines.back().back().kind == TokenKind::Space) lines.back().pop_back();
 
     float y = 0;
     for (const auto& toks : lines) {
         TextLine line;
-        for (const Token* t : toks) {
-            if (!line.segments.empty() && line.segments.back().run == t->run)
-                line.segments.back().text += t->text;
-            else
-                line.segments.push_back({t->run, t->text, 0, 0});
+        bool severalRuns = false;
+        for (const Token& t : toks) severalRuns = severalRuns || t.run != toks.front().run;
+        if (!severalRuns) {
+            // One style: the text renderer orders the line itself.
+            for (const Token& t : toks) {
+                if (line.segments.empty()) line.segments.push_back({t.run, {}, 0, 0, base});
+                line.segments.back().text += t.text;
+            }
+        } else {
+            // Several styles: cut the line where the style or the level changes and put the pieces
+            // in visual order; each is drawn in its own level's direction.
+            std::vector<TextSegment> logical;
+            std::vector<uint8_t> pieceLevels;
+            for (const Token& t : toks) {
+                for (size_t k = t.first; k < t.last; ++k) {
+                    if (logical.empty() || logical.back().run != t.run || pieceLevels.back() != levels[k]) {
+                        const TextDirection dir =
+                            levels[k] & 1 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+                        logical.push_back({t.run, {}, 0, 0, dir});
+                        pieceLevels.push_back(levels[k]);
+                    }
+                    logical.back().text.append(runs[t.run].text, chars[k].begin,
+                                               chars[k].end - chars[k].begin);
+                }
+            }
+            for (size_t i : engine::text::VisualOrder(pieceLevels))
+                line.segments.push_back(std::move(logical[i]));
         }
         float h = 0;
         for (TextSegment& seg : line.segments) {
-            seg.width = measure(seg.run, seg.text);
+            seg.width = measure(seg.run, seg.text, seg.direction);
             line.width += seg.width;
             h = std::max(h, lineHeight(seg.run));
         }
         if (line.segments.empty()) h = lineHeight(runs.empty() ? -1 : 0);
-        if (res.rtl) std::reverse(line.segments.begin(), line.segments.end());
         line.height = h;
         line.y = y;
         y += h + fmt.lineSpacing;
@@ -355,7 +406,7 @@ TextLayoutResult LayoutText(const std::vector<TextRun>& runs, const TextFormat& 
         res.lines.push_back(std::move(line));
     }
     res.height = res.lines.empty() ? 0 : y - fmt.lineSpacing;
-    if (all.empty()) {
+    if (chars.empty()) {
         res.lines.clear();
         res.height = lineHeight(-1);
     }

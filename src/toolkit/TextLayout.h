@@ -42,6 +42,7 @@ struct TextSegment {
     int run = 0;
     std::string text;
     float x = 0, width = 0;
+    engine::TextDirection direction = engine::TextDirection::Auto;  // the paragraph direction it is drawn in
 };
 
 struct TextLine {
@@ -55,19 +56,21 @@ struct TextLayoutResult {
     bool rtl = false;
 };
 
-// Lays runs out in lines: wraps at word boundaries for Latin scripts and between characters for CJK
-// (closing punctuation stays on its line), breaks over-long words by character. `maxWidth` <= 0 wraps
-// nowhere. `sizeScale` multiplies every run's size (shrink-to-fit). Lines are placed by `align` inside
-// `boxWidth`; a right-to-left paragraph that is left aligned is placed on the right.
+// Lays runs out in lines: wraps where the Unicode line-breaking rules allow (between words, between
+// Chinese and Japanese characters but never before closing punctuation or small kana, between Korean
+// words), cuts an over-long word between characters. Lines are ordered by the bidirectional
+// algorithm in the direction of the text's first strong letter. `maxWidth` <= 0 wraps nowhere. `sizeScale`
+// multiplies every run's size (shrink-to-fit). Lines are placed by `align` inside `boxWidth`; a right-to-left
+// paragraph that is left aligned is placed on the right.
 TextLayoutResult LayoutText(const std::vector<TextRun>& runs, const TextFormat& fmt, float maxWidth,
                             float boxWidth, bool singleLine, float sizeScale, engine::TextRenderer* text);
 
 // The engine style that draws a run at `scale` times its size.
-engine::TextStyle RunStyle(const TextRun& run, const TextFormat& fmt, float scale);
+engine::TextStyle RunStyle(const TextRun& run, const TextFormat& fmt, float scale,
+                           engine::TextDirection direction = engine::TextDirection::Auto);
 
 // UTF-8 helpers.
 char32_t NextCodepoint(std::string_view s, size_t& i);
 size_t CodepointCount(std::string_view s);
-bool IsCjk(char32_t c);
 
 }  // namespace pebblix::toolkit

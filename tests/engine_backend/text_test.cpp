@@ -80,6 +80,36 @@ TEST_F(HeadlessText, DirectionIsTheFirstStrongCharacters) {
     EXPECT_FALSE(t().IsRightToLeft(""));
 }
 
+// In right-to-left text an opening bracket opens to the left: the shaper draws its mirror image.
+TEST_F(HeadlessText, BracketsAreMirroredInRightToLeftText) {
+    auto pixels = [&](const char* s, TextDirection dir) {
+        TextStyle style;
+        style.sizePx = 48;
+        style.direction = dir;
+        const TextImage img = t().Render(s, style);
+        Renderer& r = platform->renderer();
+        r.Begin(Color{0, 0, 0, 255});
+        Sprite sp;
+        sp.texture = img.texture;
+        sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+        r.Draw(sp);
+        r.End();
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(r.ReadPixels(px));
+        r.DestroyTexture(img.texture);
+        return px;
+    };
+    const std::pair<const char*, const char*> pairs[] = {{"(", ")"}, {"[", "]"}, {"{", "}"}, {"«", "»"}};
+    for (const auto& [open, close] : pairs) {
+        SCOPED_TRACE(open);
+        const auto rtlOpen = pixels(open, TextDirection::RightToLeft);
+        EXPECT_EQ(rtlOpen, pixels(close, TextDirection::LeftToRight));
+        EXPECT_NE(rtlOpen, pixels(open, TextDirection::LeftToRight));
+    }
+    // A letter has no mirror image.
+    EXPECT_EQ(pixels("a", TextDirection::RightToLeft), pixels("a", TextDirection::LeftToRight));
+}
+
 TEST_F(HeadlessText, EmptyAndUnknownTextDoNotCrash) {
     TextStyle style;
     EXPECT_EQ(t().Render("", style).texture, 0u);
@@ -167,7 +197,7 @@ TEST(TextLayout, DecodeUtf8) {
     EXPECT_EQ(back, "Ünïcödé 中 😀");
 }
 
-TEST(TextLayout, ScriptsAndClasses) {
+TEST(TextLayout, ScriptsAndEmoji) {
     EXPECT_EQ(ScriptOf(U'a'), Script::Latin);
     EXPECT_EQ(ScriptOf(0x439), Script::Cyrillic);
     EXPECT_EQ(ScriptOf(0x627), Script::Arabic);
@@ -176,10 +206,6 @@ TEST(TextLayout, ScriptsAndClasses) {
     EXPECT_EQ(ScriptOf(0xD55C), Script::Hangul);
     EXPECT_EQ(ScriptOf(U' '), Script::Common);
     EXPECT_EQ(ScriptOf(0x64E), Script::Inherited);
-    EXPECT_EQ(BidiClassOf(0x627), BidiClass::AL);
-    EXPECT_EQ(BidiClassOf(U'5'), BidiClass::EN);
-    EXPECT_EQ(BidiClassOf(0x663), BidiClass::AN);
-    EXPECT_EQ(BidiClassOf(0x64E), BidiClass::NSM);
     EXPECT_TRUE(IsEmojiPresentation(0x1F600));
     EXPECT_TRUE(IsEmojiPresentation(0x2B50));
     EXPECT_FALSE(IsEmojiPresentation(0x2764));  // text by default, emoji with U+FE0F
@@ -191,26 +217,108 @@ TEST(TextLayout, ScriptsAndClasses) {
 TEST(TextLayout, LevelsOfMixedText) {
     // Arabic paragraph with digits: letters at 1, digits at 2.
     const std::u32string t = U("المستوى 12");
-    const auto lv = ResolveLevels(t, 1);
+    const auto lv = BidiLevels(t, TextDirection::RightToLeft);
     EXPECT_EQ(lv[0], 1);
     EXPECT_EQ(lv[7], 1);  // the space between Arabic and a number goes with the Arabic
     EXPECT_EQ(lv[8], 2);
     EXPECT_EQ(lv[9], 2);
     // English paragraph with an Arabic word: the word at 1, the rest at 0.
-    const auto lv2 = ResolveLevels(U("go عربي now"), 0);
+    const auto lv2 = BidiLevels(U("go عربي now"), TextDirection::LeftToRight);
     EXPECT_EQ(lv2[0], 0);
     EXPECT_EQ(lv2[2], 0);
     EXPECT_EQ(lv2[3], 1);
     EXPECT_EQ(lv2[7], 0);
     // Numbers keep their separators; after Arabic letters they are Arabic numbers, so a percent sign
-    // is not theirs and goes to the reading side (as in UAX #9).
-    const auto lv3 = ResolveLevels(U("عدد 1.5% فقط"), 1);
+    // is not theirs and goes to the reading side.
+    const auto lv3 = BidiLevels(U("عدد 1.5% فقط"), TextDirection::RightToLeft);
     EXPECT_EQ(lv3[4], 2);
     EXPECT_EQ(lv3[5], 2);
     EXPECT_EQ(lv3[6], 2);
     EXPECT_EQ(lv3[7], 1);
-    const auto lv4 = ResolveLevels(U("50% off"), 0);
-    for (uint8_t l : lv4) EXPECT_EQ(l, 0);
+    for (uint8_t l : BidiLevels(U("50% off"), TextDirection::LeftToRight)) EXPECT_EQ(l, 0);
+    // The paragraph level comes from the first strong letter unless the caller names it.
+    int par = -1;
+    BidiLevels(U("123 مرحبا abc"), TextDirection::Auto, &par);
+    EXPECT_EQ(par, 1);
+    BidiLevels(U("مرحبا"), TextDirection::LeftToRight, &par);
+    EXPECT_EQ(par, 0);
+    BidiLevels(U("12 + 3"), TextDirection::Auto, &par);
+    EXPECT_EQ(par, 0);
+    // Trailing spaces of the line go back to the paragraph level.
+    const auto lv4 = BidiLevels(U("abc  "), TextDirection::RightToLeft);
+    EXPECT_EQ(lv4[0], 2);
+    EXPECT_EQ(lv4[3], 1);
+    EXPECT_EQ(lv4[4], 1);
+}
+
+// Where a few hand-written rules went wrong: brackets take the direction of what they enclose and
+// of their surroundings as a pair, and a name isolated from the sentence does not decide the
+// sentence's direction.
+TEST(TextLayout, BracketPairsAndIsolates) {
+    struct Case {
+        const char* text;
+        size_t open, close;  // positions of the brackets
+        uint8_t level;       // both get this level
+    };
+    const Case cases[] = {
+        {"العب Pebblix (Game)", 13, 18, 2},  // English with its bracket at the end of Arabic
+        {"مرحبا (abc) def", 6, 10, 1},       // brackets between Arabic and English read right to left
+        {"play (لعب) now", 5, 9, 0},
+        {"رقم [12] هنا", 4, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::u32string t = U(c.text);
+        ASSERT_LT(c.close, t.size());
+        const auto lv = BidiLevels(t, TextDirection::Auto);
+        EXPECT_EQ(lv[c.open], c.level);
+        EXPECT_EQ(lv[c.close], c.level);
+    }
+    EXPECT_TRUE(IsRightToLeft(U"\u2068Bob\u2069 فاز"));  // a name isolated at the start of Arabic
+    EXPECT_FALSE(IsRightToLeft(U"\u2067فاز\u2069 Bob"));
+    EXPECT_TRUE(IsRightToLeft(U"+250 🪙 الفوز!"));  // an emoji newer than the tables is no letter
+    EXPECT_EQ(VisualOrder({0, 1, 1, 2, 2, 1, 0}), (std::vector<size_t>{0, 5, 3, 4, 2, 1, 6}));
+    EXPECT_EQ(VisualOrder({0, 0}), (std::vector<size_t>{0, 1}));
+}
+
+TEST(TextLayout, LineBreakOpportunities) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* breaks;  // per character: '|' a line may end after it, '!' must, '.' may not
+    };
+    const Case cases[] = {
+        {"words", "go on, now", "..|...|..!"},
+        // No line starts with a closing mark, an ideographic comma or full stop.
+        {"kinsoku", "今日は、雨。明日", "||.|.||!"},
+        {"chinese", "再玩一次吧", "||||!"},
+        {"small kana", "ちょっとゲーム", "..||.|!"},
+        {"korean", "다시 시작하기", "..|...!"},
+        {"korean with digits", "3코인을 써 OK앱", "....|.|..!"},
+        {"arabic", "العب مرة أخرى", "....|...|...!"},
+        {"new emoji", "a🪙🫠b", "|||!"},
+        {"emoji", "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "..|.|.!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u32string t = U(c.text);
+        const std::string want = c.breaks;
+        ASSERT_EQ(t.size(), want.size());
+        std::string got;
+        for (LineBreak b : LineBreaks(t))
+            got += b == LineBreak::Mandatory ? '!' : b == LineBreak::Allowed ? '|' : '.';
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_TRUE(LineBreaks(U"").empty());
+    EXPECT_EQ(LineBreaks(U"a\nb"),
+              (std::vector<LineBreak>{LineBreak::None, LineBreak::Mandatory, LineBreak::Mandatory}));
+    // A flag is two regional indicators; a thumb and its skin tone, a letter and its accent are one.
+    EXPECT_EQ(ClusterStarts(U("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA")),
+              (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(ClusterStarts(U("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                              "e\xCC\x81"
+                              "\xD9\x85\xD9\x8E")),
+              (std::vector<bool>{true, false, true, false, true, false}));
 }
 
 // One font per script for the run tests: 0 Latin, 1 Arabic, 2 CJK, 3 emoji.
@@ -234,11 +342,33 @@ bool FakeHas(int f, char32_t c) {
 std::vector<Run> Layout(const std::u32string& t) {
     const FontChainInfo chain{4, 3};
     const auto fonts = AssignFonts(t, chain, FakeHas);
-    return LayoutRuns(t, fonts, IsRightToLeft(t) ? 1 : 0);
+    return LayoutRuns(t, fonts, TextDirection::Auto);
 }
 
 std::u32string Part(const std::u32string& t, const Run& r) {
     return t.substr(r.begin, r.end - r.begin);
+}
+
+// Lines as the player reads them: runs from left to right on screen, with their direction.
+TEST(TextLayout, VisualOrderOfMixedLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::u32string, bool>> runs;  // text, right to left
+    };
+    const Case cases[] = {
+        {"لديك 1250 نقطة", {{U" نقطة", true}, {U"1250", false}, {U"لديك ", true}}},
+        {"العب Pebblix (Game)", {{U"Pebblix (Game)", false}, {U"العب ", true}}},
+        {"Score: 12 نقطة", {{U"Score: 12 ", false}, {U"نقطة", true}}},
+        {"\u2068Bob\u2069 فاز",  // FSI Bob PDI won: an Arabic sentence
+         {{U"فاز", true}, {U"\u2069 ", true}, {U"Bob", false}, {U"\u2068", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::u32string t = U(c.text);
+        std::vector<std::pair<std::u32string, bool>> got;
+        for (const text::Run& r : Layout(t)) got.emplace_back(Part(t, r), r.rtl());
+        EXPECT_EQ(got, c.runs);
+    }
 }
 
 TEST(TextLayout, ArabicPhraseIsOneRightToLeftRun) {

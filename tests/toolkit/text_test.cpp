@@ -77,6 +77,61 @@ TEST_F(TextTest, WrapsLatinAtWordsAndCjkBetweenCharacters) {
     EXPECT_EQ(Lines(Layout("aa [b]bb cc[/b] dd", 55)), (std::vector<std::string>{"aa bb", "cc dd"}));
 }
 
+TEST_F(TextTest, WrapsByTheLineBreakingRulesOfEachLanguage) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"今日は、晴れ", 30, {"今日", "は、晴", "れ"}},  // no line starts with "、" or "。"
+        {"もう一度。次へ", 40, {"もう一", "度。次へ"}},
+        {"ちょっと", 10, {"ち", "ょ", "っ", "と"}},          // only when nothing else fits
+        {"ちょっと待って", 30, {"ちょっ", "と待っ", "て"}},  // small kana stay with what is before
+        {"再玩一次吧", 30, {"再玩一", "次吧"}},              // Chinese between any two ideographs
+        {"다시 시작하기", 50, {"다시", "시작하기"}},         // Korean between words
+        {"시작하기입니다", 40, {"시작하기", "입니다"}},      // a word wider than the line is cut
+        {"العب مرة أخرى", 90, {"العب مرة", "أخرى"}},
+        {"Niveau 12 !", 100, {"Niveau", "12 !"}},                    // French "!" does not stand alone
+        {"ab👍🏽👍🏽", 30, {"ab", "👍🏽", "👍🏽"}},  // an emoji keeps its skin tone
+        {"🇫🇷🇩🇪", 30, {"🇫🇷", "🇩🇪"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Lines(Layout(c.text, c.width)), c.lines) << c.text;
+}
+
+TEST_F(TextTest, OrdersTheStyledPiecesOfAMixedLineByLevel) {
+    using engine::TextDirection;
+    constexpr auto L = TextDirection::LeftToRight, R = TextDirection::RightToLeft;
+    struct Case {
+        const char* markup;
+        std::vector<std::pair<std::string, TextDirection>> visual;  // left to right on screen
+    };
+    const Case cases[] = {
+        // An Arabic phrase in two styles inside English reads right to left as a whole.
+        {"Win [b]مرة[/b] أخرى now", {{"Win ", L}, {" أخرى", R}, {"مرة", R}, {" now", L}}},
+        // A styled number inside Arabic keeps its digits left to right.
+        {"لديك [color=#ff0000]120[/color] نقطة", {{" نقطة", R}, {"120", L}, {"لديك ", R}}},
+        // English with its bracket after it, inside Arabic.
+        {"العب [b]Pebblix[/b] (Game)", {{"Pebblix", L}, {" (Game)", L}, {"العب ", R}}},
+        // One style: one piece in the paragraph's direction, ordered by the text renderer.
+        {"مرحبا Pebblix", {{"مرحبا Pebblix", R}}},
+        {"Hi مرحبا", {{"Hi مرحبا", L}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const TextLayoutResult r = Layout(c.markup, 0);
+        ASSERT_EQ(r.lines.size(), 1u);
+        std::vector<std::pair<std::string, TextDirection>> got;
+        float x = -1;
+        for (const TextSegment& seg : r.lines[0].segments) {
+            got.emplace_back(seg.text, seg.direction);
+            EXPECT_GT(seg.x, x);  // placed left to right in that order
+            x = seg.x;
+        }
+        EXPECT_EQ(got, c.visual);
+    }
+}
+
 TEST_F(TextTest, AlignsLinesAndPutsRightToLeftTextOnTheRight) {
     auto r = Layout("abc", 100, AlignH::Center);
     EXPECT_EQ(r.lines[0].segments[0].x, 35);

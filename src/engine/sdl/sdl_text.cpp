@@ -335,8 +335,7 @@ bool SdlTextRenderer::Layout(std::string_view utf8, const TextStyle& style, Line
         return TTF_GlyphIsProvided32(slots_[static_cast<size_t>(f)].probe, c) != 0;
     };
     const std::vector<int> fonts = text::AssignFonts(text, chain, has);
-    const int paragraph = text::IsRightToLeft(text) ? 1 : 0;
-    const std::vector<text::Run> runs = text::LayoutRuns(text, fonts, paragraph);
+    const std::vector<text::Run> runs = text::LayoutRuns(text, fonts, style.direction);
 
     TTF_Font* primary = Font(0, size, style.bold, 0);
     if (!primary) return false;

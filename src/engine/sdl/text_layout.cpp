@@ -38,15 +38,6 @@ constexpr Range kEmojiBmp[] = {
     {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
 };
 
-constexpr Range kNsm[] = {
-    {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5},   {0x05C7, 0x05C7},   {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06D6, 0x06DC},   {0x06DF, 0x06E4},   {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x08D3, 0x08E1},
-    {0x08E3, 0x08FF},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF}, {0x200C, 0x200D}, {0x20D0, 0x20F0},
-    {0x2DE0, 0x2DFF},   {0x302A, 0x302D},   {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-    {0xE0001, 0xE007F}, {0xE0100, 0xE01EF},
-};
-
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -178,93 +169,6 @@ Script ScriptOf(char32_t c) {
     return Script::Other;
 }
 
-BidiClass BidiClassOf(char32_t c) {
-    if (c < 0x80) {
-        if (c >= '0' && c <= '9') return BidiClass::EN;
-        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return BidiClass::L;
-        switch (c) {
-            case ' ':
-                return BidiClass::WS;
-            case '+':
-            case '-':
-                return BidiClass::ES;
-            case '#':
-            case '$':
-            case '%':
-                return BidiClass::ET;
-            case ',':
-            case '.':
-            case '/':
-            case ':':
-                return BidiClass::CS;
-            default:
-                return BidiClass::ON;
-        }
-    }
-    if (c < 0x100) {
-        if (c == 0xA0) return BidiClass::CS;
-        if ((c >= 0xA2 && c <= 0xA5) || c == 0xB0 || c == 0xB1) return BidiClass::ET;
-        if (c == 0xB2 || c == 0xB3 || c == 0xB9) return BidiClass::EN;
-        if (c == 0xAA || c == 0xB5 || c == 0xBA) return BidiClass::L;
-        if (c < 0xC0 || c == 0xD7 || c == 0xF7) return BidiClass::ON;
-        return BidiClass::L;
-    }
-    if (InRanges(c, kNsm)) return BidiClass::NSM;
-    if (c >= 0x590 && c < 0x600) return BidiClass::R;
-    if (c >= 0x600 && c < 0x900) {
-        if ((c >= 0x600 && c <= 0x605) || (c >= 0x660 && c <= 0x669) || c == 0x66B || c == 0x66C ||
-            c == 0x6DD || c == 0x8E2)
-            return BidiClass::AN;
-        if (c >= 0x6F0 && c <= 0x6F9) return BidiClass::EN;
-        if (c == 0x609 || c == 0x60A || c == 0x66A) return BidiClass::ET;
-        if (c == 0x60C) return BidiClass::CS;
-        if (c == 0x606 || c == 0x607 || c == 0x60E || c == 0x60F || c == 0x6DE || c == 0x6E9)
-            return BidiClass::ON;
-        if (c >= 0x7C0 && c < 0x860) return BidiClass::R;
-        return BidiClass::AL;
-    }
-    if (c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x205F || c == 0x3000)
-        return BidiClass::WS;
-    if (c == 0x200E) return BidiClass::L;
-    if (c == 0x200F) return BidiClass::R;
-    if (c == 0x61C) return BidiClass::AL;
-    if (c == 0x202F || c == 0x2044) return BidiClass::CS;
-    if ((c >= 0x2030 && c <= 0x2034) || (c >= 0x20A0 && c <= 0x20CF) || c == 0x2213) return BidiClass::ET;
-    if (c == 0x2212) return BidiClass::ES;
-    if (c == 0x2070 || (c >= 0x2074 && c <= 0x2079) || (c >= 0x2080 && c <= 0x2089) ||
-        (c >= 0x2488 && c <= 0x249B))
-        return BidiClass::EN;
-    if (c >= 0x2010 && c < 0x2070) return BidiClass::ON;
-    if (c >= 0x2100 && c < 0x2150) return BidiClass::ON;
-    if (c >= 0x2190 && c < 0x2C00) return BidiClass::ON;
-    if (c >= 0x2E00 && c < 0x2E80) return BidiClass::ON;
-    if ((c >= 0x3001 && c <= 0x3004) || (c >= 0x3008 && c <= 0x3020) || c == 0x3030 ||
-        (c >= 0x303D && c <= 0x303F))
-        return BidiClass::ON;
-    if (c >= 0x4DC0 && c < 0x4E00) return BidiClass::ON;
-    if (c >= 0xFB1D && c < 0xFB50) return BidiClass::R;
-    if (c == 0xFD3E || c == 0xFD3F) return BidiClass::ON;
-    if (c >= 0xFB50 && c < 0xFE00) return BidiClass::AL;
-    if ((c >= 0xFE10 && c < 0xFE20) || (c >= 0xFE30 && c < 0xFE70)) {
-        if (c == 0xFE50 || c == 0xFE52 || c == 0xFE55) return BidiClass::CS;
-        return BidiClass::ON;
-    }
-    if (c >= 0xFE70 && c < 0xFEFF) return BidiClass::AL;
-    if (c >= 0xFF10 && c <= 0xFF19) return BidiClass::EN;
-    if (c == 0xFF0C || c == 0xFF0E || c == 0xFF0F || c == 0xFF1A) return BidiClass::CS;
-    if (c == 0xFF0B || c == 0xFF0D) return BidiClass::ES;
-    if (c >= 0xFF03 && c <= 0xFF05) return BidiClass::ET;
-    if ((c >= 0xFF01 && c <= 0xFF0A) || (c >= 0xFF1B && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
-        (c >= 0xFF5B && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEE) || (c >= 0xFFF9 && c <= 0xFFFD))
-        return BidiClass::ON;
-    if (c >= 0x10800 && c < 0x11000) return BidiClass::R;
-    if (c >= 0x1EE00 && c < 0x1EF00) return BidiClass::AL;
-    if (c >= 0x1E800 && c < 0x1F000) return BidiClass::R;
-    if (c >= 0x1F100 && c <= 0x1F10A) return BidiClass::EN;
-    if (c >= 0x1F000 && c < 0x1FB00) return BidiClass::ON;  // emoji and pictographs
-    return BidiClass::L;
-}
-
 bool IsEmojiPresentation(char32_t c) {
     if (c < 0x231A) return false;
     if (c < 0x10000) return InRanges(c, kEmojiBmp);
@@ -279,96 +183,6 @@ bool IsEmojiPresentation(char32_t c) {
 bool IsEmojiComponent(char32_t c) {
     return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F) ||
            (c >= 0x1F3FB && c <= 0x1F3FF);
-}
-
-bool IsRightToLeft(std::u32string_view text) {
-    for (char32_t c : text) {
-        const BidiClass b = BidiClassOf(c);
-        if (b == BidiClass::L) return false;
-        if (b == BidiClass::R || b == BidiClass::AL) return true;
-    }
-    return false;
-}
-
-std::vector<uint8_t> ResolveLevels(std::u32string_view text, int paragraphLevel) {
-    using B = BidiClass;
-    const size_t n = text.size();
-    const B sos = paragraphLevel ? B::R : B::L;
-    std::vector<B> t(n);
-    for (size_t i = 0; i < n; ++i) t[i] = BidiClassOf(text[i]);
-    const std::vector<B> original = t;
-
-    // W1: a non-spacing mark takes the class of the character before it.
-    for (size_t i = 0; i < n; ++i)
-        if (t[i] == B::NSM) t[i] = i ? t[i - 1] : sos;
-    // W2: European digits after Arabic letters are Arabic numbers.  W3: AL becomes R.
-    B last = sos;
-    for (size_t i = 0; i < n; ++i) {
-        if (t[i] == B::L || t[i] == B::R || t[i] == B::AL)
-            last = t[i];
-        else if (t[i] == B::EN && last == B::AL)
-            t[i] = B::AN;
-    }
-    for (auto& x : t)
-        if (x == B::AL) x = B::R;
-    // W4: one separator between two numbers of a kind joins them ("1.5", "1,000", "1+2").
-    for (size_t i = 1; i + 1 < n; ++i) {
-        if (t[i] == B::ES && t[i - 1] == B::EN && t[i + 1] == B::EN)
-            t[i] = B::EN;
-        else if (t[i] == B::CS && t[i - 1] == t[i + 1] && (t[i - 1] == B::EN || t[i - 1] == B::AN))
-            t[i] = t[i - 1];
-    }
-    // W5: terminators next to European numbers belong to them ("50%", "$5").
-    for (size_t i = 0; i < n;) {
-        if (t[i] != B::ET) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < n && t[j] == B::ET) ++j;
-        const bool touch = (i > 0 && t[i - 1] == B::EN) || (j < n && t[j] == B::EN);
-        if (touch)
-            for (size_t k = i; k < j; ++k) t[k] = B::EN;
-        i = j;
-    }
-    // W6: remaining separators and terminators are neutral.
-    for (auto& x : t)
-        if (x == B::ES || x == B::ET || x == B::CS) x = B::ON;
-    // W7: European numbers in a left-to-right context are left to right.
-    last = sos;
-    for (size_t i = 0; i < n; ++i) {
-        if (t[i] == B::L || t[i] == B::R)
-            last = t[i];
-        else if (t[i] == B::EN && last == B::L)
-            t[i] = B::L;
-    }
-    // N1, N2: neutrals between two of the same direction take it, others the paragraph's.
-    auto strong = [](B x) { return x == B::L ? B::L : B::R; };  // numbers count as R here
-    for (size_t i = 0; i < n;) {
-        if (t[i] != B::WS && t[i] != B::ON) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < n && (t[j] == B::WS || t[j] == B::ON)) ++j;
-        const B before = i ? strong(t[i - 1]) : sos;
-        const B after = j < n ? strong(t[j]) : sos;
-        const B d = before == after ? before : sos;
-        for (size_t k = i; k < j; ++k) t[k] = d;
-        i = j;
-    }
-    // I1, I2.
-    std::vector<uint8_t> levels(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (paragraphLevel == 0)
-            levels[i] = t[i] == B::L ? 0 : t[i] == B::R ? 1 : 2;
-        else
-            levels[i] = t[i] == B::R ? 1 : 2;
-    }
-    // L1: trailing white space goes back to the paragraph level.
-    for (size_t i = n; i > 0 && (original[i - 1] == B::WS); --i)
-        levels[i - 1] = static_cast<uint8_t>(paragraphLevel);
-    return levels;
 }
 
 std::vector<int> AssignFonts(std::u32string_view text, const FontChainInfo& chain, const CoverageFn& has) {
@@ -440,11 +254,12 @@ bool Specific(Script s) {
 }
 }  // namespace
 
-std::vector<Run> LayoutRuns(std::u32string_view text, const std::vector<int>& fonts, int paragraphLevel) {
+std::vector<Run> LayoutRuns(std::u32string_view text, const std::vector<int>& fonts,
+                            TextDirection direction) {
     std::vector<Run> runs;
     const size_t n = text.size();
     if (n == 0) return runs;
-    const std::vector<uint8_t> levels = ResolveLevels(text, paragraphLevel);
+    const std::vector<uint8_t> levels = BidiLevels(text, direction);
     Run cur;
     cur.begin = 0;
     cur.font = fonts[0];
@@ -469,27 +284,13 @@ std::vector<Run> LayoutRuns(std::u32string_view text, const std::vector<int>& fo
     cur.end = n;
     runs.push_back(cur);
 
-    // L2: from the highest level down to the lowest odd one, reverse every stretch at or above it.
-    uint8_t maxLevel = 0, minOdd = 255;
-    for (const Run& r : runs) {
-        maxLevel = std::max(maxLevel, r.level);
-        if (r.level & 1) minOdd = std::min(minOdd, r.level);
-    }
-    if (minOdd == 255) minOdd = maxLevel + 1;  // nothing right to left: no reversal
-    for (int lvl = maxLevel; lvl >= minOdd; --lvl) {
-        for (size_t i = 0; i < runs.size();) {
-            if (runs[i].level < lvl) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < runs.size() && runs[j].level >= lvl) ++j;
-            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
-                         runs.begin() + static_cast<std::ptrdiff_t>(j));
-            i = j;
-        }
-    }
-    return runs;
+    std::vector<uint8_t> runLevels;
+    runLevels.reserve(runs.size());
+    for (const Run& r : runs) runLevels.push_back(r.level);
+    std::vector<Run> visual;
+    visual.reserve(runs.size());
+    for (size_t i : VisualOrder(runLevels)) visual.push_back(runs[i]);
+    return visual;
 }
 
 const char* ScriptTag(Script s, std::u32string_view runText) {
