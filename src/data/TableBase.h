@@ -58,7 +58,7 @@ namespace table_cell {
 // Decimal text with optional surrounding spaces and sign; false when it is not a number in [lo, hi].
 bool ParseInteger(std::string_view cell, int64_t lo, int64_t hi, int64_t& out);
 bool ParseReal(std::string_view cell, double& out);
-// Spreadsheet text: doubled quotes become one; then outer quotes of a longer text are dropped.
+// Spreadsheet text: the outer quotes of a quoted text are dropped, then doubled quotes become one.
 std::string Unquote(std::string_view cell);
 
 template <class T>
