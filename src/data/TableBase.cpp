@@ -136,6 +136,10 @@ void LoadLocalTable::LogBadName() {
     engine::Log::Error("表名有问题");
 }
 
+void LoadLocalTable::LogMissingColumn(std::string_view where, std::string_view name) {
+    engine::Log::Error(std::string(where) + ": no column \"" + std::string(name) + "\"");
+}
+
 void LoadLocalTable::LogLineCount(std::string_view assetName) {
     engine::Log::Error("表格文件行数错误，【1】属性名称【2】变量名称【3-...】值：" + std::string(assetName));
 }

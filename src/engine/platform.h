@@ -21,7 +21,7 @@ struct PlatformEvents {
 // What a backend supplies: a drawing surface, sound, events and the device description.
 // Windowed: SDL window + SDL_Renderer + SDL_mixer. Headless: software rendering into memory, silent audio.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual Renderer& renderer() = 0;
     virtual Audio& audio() = 0;
@@ -38,8 +38,8 @@ public:
 };
 
 struct PlatformConfig {
-    int width = 640;   // window or surface size in pixels
-    int height = 1136;
+    int width = kDesignWidth;  // window or surface size in pixels
+    int height = kDesignHeight;
     std::string title = "Pebblix";
     std::string dataDir;
     // Font files of the text chain, first match wins; empty = the Noto fonts of the system.

@@ -55,7 +55,7 @@ struct BomMark {
 // stars, matches, bombs, hammers, the four props and the level's end.
 class LLLookLogic {
   public:
-    static constexpr int kBombTime = 100000;  // ms on a new bomb
+    static constexpr int kBombTime = LLLBox::kBombTime;  // ms on a new bomb
     static constexpr int TIP_LV = 4;        // up to this level the clock and hints run before the first touch
     static constexpr int kIdleTime = 4000;  // ms of idleness before the hint
     static constexpr int kLevelUpDelay = 1500;  // win: ms to the level-up animation
