@@ -58,7 +58,6 @@ bool UIBaseWindow::Construct() {
     if (!close_btn) close_btn = WndCom->GetChild("close_btn");
     if (close_btn)
         close_btn->onClick.Add([this] {
-            SoundManager::PlayClip(kButtonSound);
             // Keyed to the component, so a window gone meanwhile is not closed again.
             toolkit::GTween::DelayedCall(kCloseBtnDelay).SetTarget(WndCom.get()).OnComplete([this] {
                 close(nullptr);
@@ -118,10 +117,7 @@ void UIBaseWindow::InitCoin() {
     if (!WndCom) return;
     CoinBtn_ = WndCom->GetChild("CoinBtn");
     if (!CoinBtn_) return;
-    CoinBtn_->onClick.Add([] {
-        UIUtils::ShowShop();
-        SoundManager::PlayClip(kButtonSound);
-    });
+    CoinBtn_->onClick.Add([] { UIUtils::ShowShop(); });
     UpdateCoin(MyData::CoinNum());
 }
 
