@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -18,12 +20,12 @@ class XmlKeys {
         : unknown_(unknown), file_(std::move(file)), text_(text) {}
 
     bool Has(const pugi::xml_node& n, const char* name) {
-        Ledger(n).Use(name);
+        Use(n, name);
         return static_cast<bool>(n.attribute(name));
     }
     // The attribute's text, "" when absent.
     const char* Str(const pugi::xml_node& n, const char* name) {
-        Ledger(n).Use(name);
+        Use(n, name);
         return n.attribute(name).value();
     }
     // "UI: <file>:<line>: "
@@ -33,12 +35,17 @@ class XmlKeys {
     void Report(const pugi::xml_node& root);
 
   private:
-    engine::KeyLedger& Ledger(const pugi::xml_node& n);
+    // An element's attributes (names point into the document) and whether each was asked for. Windows
+    // are built each time they open, so this stays light: no copies, a cache for the element in hand.
+    using Ledger = std::vector<std::pair<const char*, bool>>;
+    void Use(const pugi::xml_node& n, const char* name);
 
     engine::UnknownKeys& unknown_;
     std::string file_;
     std::string_view text_;
-    std::unordered_map<const void*, engine::KeyLedger> ledgers_;
+    std::unordered_map<const void*, Ledger> ledgers_;
+    const void* lastNode_ = nullptr;
+    Ledger* last_ = nullptr;
 };
 
 }  // namespace pebblix::toolkit
