@@ -56,6 +56,7 @@ bool UIBaseWindow::Construct() {
     GObject* dipanel = WndCom->GetChild("dipanel");
     close_btn = dipanel && dipanel->asCom() ? dipanel->asCom()->GetChild("close_btn") : nullptr;
     if (!close_btn) close_btn = WndCom->GetChild("close_btn");
+    // Its click sound is the one its package gives it (sound="通用按钮").
     if (close_btn)
         close_btn->onClick.Add([this] {
             // Keyed to the component, so a window gone meanwhile is not closed again.
