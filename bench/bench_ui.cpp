@@ -1,8 +1,12 @@
 // One UI frame: 300 animated objects and 40 running transitions, updated and turned into draw calls
 // for a renderer that does nothing (the CPU side of a frame; the budget is 2 ms at 1080 × 1920).
 #include <benchmark/benchmark.h>
+#include "build_paths.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/log.h"
@@ -186,6 +190,32 @@ void BM_WrapTipText(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(tips)));
 }
 BENCHMARK(BM_WrapTipText)->Unit(benchmark::kMicrosecond);
+
+// Building a shipped window from its component file (parse done once per package; this is the tree, the
+// attribute reading and its unknown-key ledger), as the game does every time the window opens.
+void BM_BuildWindow(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    NullRenderer renderer;
+    NullText text(renderer);
+    UIServices services;
+    services.renderer = &renderer;
+    services.text = &text;
+    services.readFile = [](std::string_view p) -> std::optional<std::vector<uint8_t>> {
+        for (const char* root : {PEBBLIX_GEN_ASSETS, PEBBLIX_SOURCE_ASSETS}) {
+            std::ifstream in(std::string(root) + "/" + std::string(p), std::ios::binary);
+            if (in) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        }
+        return std::nullopt;
+    };
+    auto root = std::make_shared<GRoot>(services);
+    for (const char* pkg : {"UtilsPkg", "Game"}) UIPackage::AddPackage(pkg);
+    const char* window = state.range(0) == 0 ? "ShopWnd" : "MainWnd";
+    for (auto _ : state) benchmark::DoNotOptimize(UIPackage::CreateObject("Game", window));
+    state.SetLabel(window);
+    root.reset();
+    UIPackage::RemoveAllPackages();
+}
+BENCHMARK(BM_BuildWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

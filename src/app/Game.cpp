@@ -59,7 +59,7 @@
 namespace pebblix {
 
 namespace {
-constexpr float kDesignW = 640, kDesignH = 1136;
+constexpr float kDesignW = engine::kDesignWidth, kDesignH = engine::kDesignHeight;
 
 float ScaleFor(int w, int h) {
     return std::min(w / kDesignW, h / kDesignH);
@@ -86,8 +86,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         ao.width = options_.width;
         ao.height = options_.height;
     } else if (options_.headless) {
-        ao.width = 640;
-        ao.height = 1136;
+        ao.width = engine::kDesignWidth;
+        ao.height = engine::kDesignHeight;
     }
     app_ = std::make_unique<engine::App>(ao);
     LoadConfig();

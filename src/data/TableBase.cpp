@@ -81,13 +81,15 @@ bool ParseReal(std::string_view cell, double& out) {
 }
 
 std::string Unquote(std::string_view cell) {
+    // Outer quotes first: collapsing first would read the exported empty text "" as a quote, and """"
+    // (an exported quote) as two.
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
     std::string s;
     s.reserve(cell.size());
     for (size_t i = 0; i < cell.size(); ++i) {
         s.push_back(cell[i]);
         if (cell[i] == '"' && i + 1 < cell.size() && cell[i + 1] == '"') ++i;
     }
-    if (s.size() > 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
     return s;
 }
 
@@ -132,6 +134,10 @@ TableAsset* LoadLocalTable::LoadTable(std::string_view tableName, bool quiet) {
 
 void LoadLocalTable::LogBadName() {
     engine::Log::Error("表名有问题");
+}
+
+void LoadLocalTable::LogMissingColumn(std::string_view where, std::string_view name) {
+    engine::Log::Error(std::string(where) + ": no column \"" + std::string(name) + "\"");
 }
 
 void LoadLocalTable::LogLineCount(std::string_view assetName) {

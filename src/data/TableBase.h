@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -58,7 +59,7 @@ namespace table_cell {
 // Decimal text with optional surrounding spaces and sign; false when it is not a number in [lo, hi].
 bool ParseInteger(std::string_view cell, int64_t lo, int64_t hi, int64_t& out);
 bool ParseReal(std::string_view cell, double& out);
-// Spreadsheet text: doubled quotes become one; then outer quotes of a longer text are dropped.
+// Spreadsheet text: the outer quotes of a quoted text are dropped, then doubled quotes become one.
 std::string Unquote(std::string_view cell);
 
 template <class T>
@@ -135,6 +136,14 @@ TableColumn<Row> EnumColumn(std::string name, E Row::*member, std::string typeNa
             }};
 }
 
+// What the loader saw of one data line, for readers that check whole records.
+struct TableRowInfo {
+    size_t line = 0;        // counting non-empty lines from 1, as the error lines do
+    size_t cells = 0;       // cells on the line
+    size_t names = 0;       // names on line 2, so cells == names for a whole record
+    bool converted = true;  // every cell of a known column converted
+};
+
 // Tab-separated tables: line 1 titles (ignored), line 2 member names, then one row per line.
 class LoadLocalTable {
   public:
@@ -147,22 +156,60 @@ class LoadLocalTable {
     static TableAsset* LoadTable(std::string_view tableName, bool quiet = false);
 
     // The rows of a table text; nothing when it has no data lines. `assetName` names it in errors.
+    // `info`, when given, gets one entry per row.
     template <class Row>
     static std::optional<std::vector<Row>> ProcessText(std::string_view text, std::string_view assetName,
-                                                       bool quiet = false);
+                                                       bool quiet = false,
+                                                       std::vector<TableRowInfo>* info = nullptr);
+    // The names of line 2 that `Row` has no column for: the loader skips them without a word (a
+    // sheet may carry notes for people), so content tests ask for them.
+    template <class Row>
+    static std::vector<std::string> UnknownColumns(std::string_view text);
+    // For readers whose records need every column: logs "<where>: no column "x"" for each of `Row`'s
+    // columns that line 2 lacks; true when none is missing.
+    template <class Row>
+    static bool HasEveryColumn(std::string_view text, std::string_view where);
     // The rows of the table `tableName` of the running scene.
     template <class Row>
     static std::optional<std::vector<Row>> ProcessTable(std::string_view tableName, bool quiet = false);
 
     static void LogBadName();
+    static void LogMissingColumn(std::string_view where, std::string_view name);
     static void LogLineCount(std::string_view assetName);
     static void LogCell(size_t row, size_t column, std::string_view name, std::string_view want,
                         std::string_view got);
 };
 
 template <class Row>
+std::vector<std::string> LoadLocalTable::UnknownColumns(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::vector<std::string> out;
+    if (lines.size() < 2) return out;
+    for (std::string_view name : SplitCells(lines[1])) {
+        bool known = name.empty();
+        for (const auto& c : Row::Columns()) known = known || c.name == name;
+        if (!known) out.emplace_back(name);
+    }
+    return out;
+}
+
+template <class Row>
+bool LoadLocalTable::HasEveryColumn(std::string_view text, std::string_view where) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    const std::vector<std::string_view> names =
+        lines.size() < 2 ? std::vector<std::string_view>{} : SplitCells(lines[1]);
+    bool all = true;
+    for (const auto& c : Row::Columns()) {
+        if (std::find(names.begin(), names.end(), c.name) != names.end()) continue;
+        LogMissingColumn(where, c.name);
+        all = false;
+    }
+    return all;
+}
+
+template <class Row>
 std::optional<std::vector<Row>> LoadLocalTable::ProcessText(std::string_view text, std::string_view assetName,
-                                                            bool quiet) {
+                                                            bool quiet, std::vector<TableRowInfo>* info) {
     const std::vector<std::string_view> lines = SplitLines(text);
     if (lines.size() <= 2) {
         if (!quiet) LogLineCount(assetName);
@@ -179,14 +226,19 @@ std::optional<std::vector<Row>> LoadLocalTable::ProcessText(std::string_view tex
         columns.push_back(found);
     }
     std::vector<Row> rows(lines.size() - 2);
+    if (info) info->assign(rows.size(), {});
     for (size_t i = 2; i < lines.size(); ++i) {
         const std::vector<std::string_view> cells = SplitCells(lines[i]);
         Row& row = rows[i - 2];
+        bool converted = true;
         for (size_t k = 0; k < columns.size() && k < cells.size(); ++k) {
             if (!columns[k] || cells[k].empty()) continue;
-            if (!columns[k]->set(row, cells[k]))
+            if (!columns[k]->set(row, cells[k])) {
+                converted = false;
                 LogCell(i + 1, k + 1, columns[k]->name, columns[k]->typeName, cells[k]);
+            }
         }
+        if (info) (*info)[i - 2] = {i + 1, cells.size(), columns.size(), converted};
     }
     return rows;
 }

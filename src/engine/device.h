@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/types.h"
+
 namespace pebblix::engine {
 
 // What the game may ask about the device it runs on.
@@ -12,8 +14,8 @@ struct DeviceInfo {
     // The system language as an engine language name ("English", "ChineseSimplified", "Russian", ...).
     std::string systemLanguage = "English";
     std::string dataDir;
-    int screenWidth = 640;
-    int screenHeight = 1136;
+    int screenWidth = kDesignWidth;
+    int screenHeight = kDesignHeight;
     int safeAreaTop = 0;  // pixels hidden by a notch or status bar
 };
 

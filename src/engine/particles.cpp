@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/content_keys.h"
 #include "engine/log.h"
 
 namespace pebblix::engine {
@@ -76,72 +77,62 @@ std::string Num(float v) {
 // Reads one file's fields: every problem is one warning naming the file and the field.
 class Reader {
   public:
-    explicit Reader(std::string_view file) : file_(file) {}
+    explicit Reader(std::string_view file) : file_(file), unknown_("particles: " + std::string(file)) {}
 
     void Warn(const std::string& field, const std::string& what) const {
         Log::Warn("particles: " + file_ + ": " + field + ": " + what);
-    }
-
-    void CheckKnown(const json& obj, const std::string& path,
-                    std::initializer_list<std::string_view> keys) const {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            if (it.key() == "comment") continue;
-            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-                Warn(Join(path, it.key()), "unknown field, ignored");
-        }
     }
 
     static std::string Join(const std::string& path, std::string_view key) {
         return path.empty() ? std::string(key) : path + "." + std::string(key);
     }
 
-    float Number(const json& o, const std::string& path, const char* key, float def, float lo,
-                 float hi) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    float Number(JsonRecord& o, const char* key, float def, float lo, float hi) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (!it->is_number()) {
-            Warn(Join(path, key), "expected a number; using " + Num(def));
+            Warn(Join(o.path(), key), "expected a number; using " + Num(def));
             return def;
         }
         const float v = it->get<float>();
         if (!std::isfinite(v) || v < lo || v > hi) {
-            Warn(Join(path, key), "out of range [" + Num(lo) + ", " + Num(hi) + "]; using " + Num(def));
+            Warn(Join(o.path(), key), "out of range [" + Num(lo) + ", " + Num(hi) + "]; using " + Num(def));
             return def;
         }
         return v;
     }
 
-    int Int(const json& o, const std::string& path, const char* key, int def, int lo, int hi) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    int Int(JsonRecord& o, const char* key, int def, int lo, int hi) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (!it->is_number_integer() && !it->is_number_unsigned()) {
-            Warn(Join(path, key), "expected a whole number; using " + std::to_string(def));
+            Warn(Join(o.path(), key), "expected a whole number; using " + std::to_string(def));
             return def;
         }
         const int64_t v = it->get<int64_t>();
         if (v < lo || v > hi) {
-            Warn(Join(path, key), "out of range [" + std::to_string(lo) + ", " + std::to_string(hi) +
-                                      "]; using " + std::to_string(def));
+            Warn(Join(o.path(), key), "out of range [" + std::to_string(lo) + ", " + std::to_string(hi) +
+                                          "]; using " + std::to_string(def));
             return def;
         }
         return static_cast<int>(v);
     }
 
-    bool Bool(const json& o, const std::string& path, const char* key, bool def) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    bool Bool(JsonRecord& o, const char* key, bool def) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (!it->is_boolean()) {
-            Warn(Join(path, key), std::string("expected true or false; using ") + (def ? "true" : "false"));
+            Warn(Join(o.path(), key),
+                 std::string("expected true or false; using ") + (def ? "true" : "false"));
             return def;
         }
         return it->get<bool>();
     }
 
     // A number (both ends) or [min, max].
-    FloatRange Range(const json& o, const std::string& path, const char* key, FloatRange def, float lo,
-                     float hi) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    FloatRange Range(JsonRecord& o, const char* key, FloatRange def, float lo, float hi) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         const auto ok = [&](const json& v) {
             return v.is_number() && std::isfinite(v.get<float>()) && v.get<float>() >= lo &&
                    v.get<float>() <= hi;
@@ -149,7 +140,7 @@ class Reader {
         const std::string fallback = "; using [" + Num(def.min) + ", " + Num(def.max) + "]";
         if (it->is_number()) {
             if (!ok(*it)) {
-                Warn(Join(path, key), "out of range [" + Num(lo) + ", " + Num(hi) + "]" + fallback);
+                Warn(Join(o.path(), key), "out of range [" + Num(lo) + ", " + Num(hi) + "]" + fallback);
                 return def;
             }
             const float v = it->get<float>();
@@ -157,43 +148,42 @@ class Reader {
         }
         if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number()) {
             if (!ok((*it)[0]) || !ok((*it)[1])) {
-                Warn(Join(path, key), "out of range [" + Num(lo) + ", " + Num(hi) + "]" + fallback);
+                Warn(Join(o.path(), key), "out of range [" + Num(lo) + ", " + Num(hi) + "]" + fallback);
                 return def;
             }
             return {(*it)[0].get<float>(), (*it)[1].get<float>()};
         }
-        Warn(Join(path, key), "expected a number or [min, max]" + fallback);
+        Warn(Join(o.path(), key), "expected a number or [min, max]" + fallback);
         return def;
     }
 
-    Vec2 Vector(const json& o, const std::string& path, const char* key, Vec2 def, float limit) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    Vec2 Vector(JsonRecord& o, const char* key, Vec2 def, float limit) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number()) {
             const float x = (*it)[0].get<float>(), y = (*it)[1].get<float>();
             if (std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit)
                 return {x, y};
         }
-        Warn(Join(path, key),
+        Warn(Join(o.path(), key),
              "expected [x, y] within ±" + Num(limit) + "; using [" + Num(def.x) + ", " + Num(def.y) + "]");
         return def;
     }
 
-    std::string String(const json& o, const std::string& path, const char* key, std::string def) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    std::string String(JsonRecord& o, const char* key, std::string def) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (!it->is_string()) {
-            Warn(Join(path, key), "expected text; using \"" + def + "\"");
+            Warn(Join(o.path(), key), "expected text; using \"" + def + "\"");
             return def;
         }
         return it->get<std::string>();
     }
 
     // One of `names`; returns its index.
-    int Choice(const json& o, const std::string& path, const char* key, int def,
-               std::initializer_list<std::string_view> names) const {
-        const auto it = o.find(key);
-        if (it == o.end()) return def;
+    int Choice(JsonRecord& o, const char* key, int def, std::initializer_list<std::string_view> names) const {
+        const json* it = o.Find(key);
+        if (!it) return def;
         if (it->is_string()) {
             const std::string v = it->get<std::string>();
             int i = 0;
@@ -204,14 +194,15 @@ class Reader {
         }
         std::string list;
         for (auto n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-        Warn(Join(path, key), "expected one of " + list + "; using " + std::string(*(names.begin() + def)));
+        Warn(Join(o.path(), key),
+             "expected one of " + list + "; using " + std::string(*(names.begin() + def)));
         return def;
     }
 
     // "#rrggbb[aa]" or two of them (a random blend of the two per particle).
-    void Colors(const json& o, const std::string& path, Color& a, Color& b) const {
-        const auto it = o.find("color");
-        if (it == o.end()) return;
+    void Colors(JsonRecord& o, Color& a, Color& b) const {
+        const json* it = o.Find("color");
+        if (!it) return;
         Color x, y;
         if (it->is_string() && ParseHexColor(it->get<std::string>(), x)) {
             a = b = x;
@@ -222,14 +213,14 @@ class Reader {
             a = x, b = y;
             return;
         }
-        Warn(Join(path, "color"), "expected \"#rrggbb[aa]\" or two of them; using white");
+        Warn(Join(o.path(), "color"), "expected \"#rrggbb[aa]\" or two of them; using white");
     }
 
     // [[t, value], …] with t in [0, 1].
-    std::vector<CurveKey> Curve(const json& o, const std::string& path, const char* key) const {
+    std::vector<CurveKey> Curve(JsonRecord& o, const char* key) const {
         std::vector<CurveKey> keys;
-        const auto it = o.find(key);
-        if (it == o.end()) return keys;
+        const json* it = o.Find(key);
+        if (!it) return keys;
         bool good = it->is_array() && !it->empty();
         if (good) {
             for (const auto& k : *it) {
@@ -246,7 +237,7 @@ class Reader {
             }
         }
         if (!good) {
-            Warn(Join(path, key), "expected [[t, value], …] with t in [0, 1] and value ≥ 0; using 1");
+            Warn(Join(o.path(), key), "expected [[t, value], …] with t in [0, 1] and value ≥ 0; using 1");
             return {};
         }
         std::stable_sort(keys.begin(), keys.end(),
@@ -255,10 +246,10 @@ class Reader {
     }
 
     // [[t, "#rrggbb[aa]"], …].
-    std::vector<GradientKey> Gradient(const json& o, const std::string& path, const char* key) const {
+    std::vector<GradientKey> Gradient(JsonRecord& o, const char* key) const {
         std::vector<GradientKey> keys;
-        const auto it = o.find(key);
-        if (it == o.end()) return keys;
+        const json* it = o.Find(key);
+        if (!it) return keys;
         bool good = it->is_array() && !it->empty();
         if (good) {
             for (const auto& k : *it) {
@@ -273,7 +264,7 @@ class Reader {
             }
         }
         if (!good) {
-            Warn(Join(path, key), "expected [[t, \"#rrggbb[aa]\"], …] with t in [0, 1]; using white");
+            Warn(Join(o.path(), key), "expected [[t, \"#rrggbb[aa]\"], …] with t in [0, 1]; using white");
             return {};
         }
         std::stable_sort(keys.begin(), keys.end(),
@@ -281,11 +272,11 @@ class Reader {
         return keys;
     }
 
-    std::vector<Burst> Bursts(const json& o, const std::string& path) const {
+    std::vector<Burst> Bursts(JsonRecord& o) {
         std::vector<Burst> out;
-        const auto it = o.find("bursts");
-        if (it == o.end()) return out;
-        const std::string field = Join(path, "bursts");
+        const json* it = o.Find("bursts");
+        if (!it) return out;
+        const std::string field = Join(o.path(), "bursts");
         if (!it->is_array()) {
             Warn(field, "expected a list of bursts; using none");
             return out;
@@ -297,12 +288,12 @@ class Reader {
                 Warn(p, "expected {\"time\", \"count\", …}; skipped");
                 continue;
             }
-            CheckKnown(b, p, {"time", "count", "cycles", "interval"});
+            JsonRecord r(b, unknown_, p);
             Burst burst;
-            burst.time = Number(b, p, "time", 0, 0, 600);
-            burst.count = Range(b, p, "count", {1, 1}, 0, kMaxParticlesPerEmitter);
-            burst.cycles = Int(b, p, "cycles", 1, 0, 10000);
-            burst.interval = Number(b, p, "interval", 0, 0, 600);
+            burst.time = Number(r, "time", 0, 0, 600);
+            burst.count = Range(r, "count", {1, 1}, 0, kMaxParticlesPerEmitter);
+            burst.cycles = Int(r, "cycles", 1, 0, 10000);
+            burst.interval = Number(r, "interval", 0, 0, 600);
             if (burst.cycles != 1 && burst.interval <= 0) {
                 Warn(Join(p, "interval"), "a repeating burst needs an interval above 0; firing once");
                 burst.cycles = 1;
@@ -312,118 +303,92 @@ class Reader {
         return out;
     }
 
-    void Shape(const json& o, const std::string& path, EmitterDef& e) const {
-        const auto it = o.find("shape");
-        if (it == o.end()) return;
-        const std::string field = Join(path, "shape");
+    void Shape(JsonRecord& o, EmitterDef& e) {
+        const json* it = o.Find("shape");
+        if (!it) return;
+        const std::string field = Join(o.path(), "shape");
         static const std::initializer_list<std::string_view> kTypes = {"point", "circle", "box", "cone"};
         if (it->is_string()) {
             const json wrapped = {{"shape", *it}};
-            e.shape = static_cast<EmitterShape>(Choice(wrapped, path, "shape", 0, kTypes));
+            JsonRecord w(wrapped, unknown_, o.path());
+            e.shape = static_cast<EmitterShape>(Choice(w, "shape", 0, kTypes));
             return;
         }
         if (!it->is_object()) {
             Warn(field, "expected a shape name or {\"type\", …}; using point");
             return;
         }
-        const json& s = *it;
-        CheckKnown(s, field, {"type", "radius", "size", "angle", "direction", "edge", "radial"});
-        e.shape = static_cast<EmitterShape>(Choice(s, field, "type", 0, kTypes));
-        e.radius = Number(s, field, "radius", 0, 0, 10000);
-        e.box = Vector(s, field, "size", {0, 0}, 10000);
+        JsonRecord s(*it, unknown_, field);
+        e.shape = static_cast<EmitterShape>(Choice(s, "type", 0, kTypes));
+        e.radius = Number(s, "radius", 0, 0, 10000);
+        e.box = Vector(s, "size", {0, 0}, 10000);
         if (e.box.x < 0 || e.box.y < 0) {
             Warn(Join(field, "size"), "a box cannot be negative; using [0, 0]");
             e.box = {0, 0};
         }
-        e.coneAngle = Number(s, field, "angle", 30, 0, 180);
-        e.coneDirection = Number(s, field, "direction", 90, -3600, 3600);
-        e.shapeEdge = Bool(s, field, "edge", false);
-        e.radial = Bool(s, field, "radial", false);
+        e.coneAngle = Number(s, "angle", 30, 0, 180);
+        e.coneDirection = Number(s, "direction", 90, -3600, 3600);
+        e.shapeEdge = Bool(s, "edge", false);
+        e.radial = Bool(s, "radial", false);
     }
 
-    void Trail(const json& o, const std::string& path, TrailDef& t) const {
-        const auto it = o.find("trail");
-        if (it == o.end()) return;
-        const std::string field = Join(path, "trail");
+    void Trail(JsonRecord& o, TrailDef& t) {
+        const json* it = o.Find("trail");
+        if (!it) return;
+        const std::string field = Join(o.path(), "trail");
         if (!it->is_object()) {
             Warn(field, "expected {\"points\", \"interval\", …}; no trail");
             return;
         }
-        CheckKnown(*it, field, {"points", "interval", "widthEnd", "alphaEnd"});
-        t.points = Int(*it, field, "points", 6, 0, kMaxTrailPoints);
-        t.interval = Number(*it, field, "interval", 0.02f, 0.001f, 10);
-        t.widthEnd = Number(*it, field, "widthEnd", 0.3f, 0, 10);
-        t.alphaEnd = Number(*it, field, "alphaEnd", 0, 0, 1);
+        JsonRecord r(*it, unknown_, field);
+        t.points = Int(r, "points", 6, 0, kMaxTrailPoints);
+        t.interval = Number(r, "interval", 0.02f, 0.001f, 10);
+        t.widthEnd = Number(r, "widthEnd", 0.3f, 0, 10);
+        t.alphaEnd = Number(r, "alphaEnd", 0, 0, 1);
     }
 
-    EmitterDef Emitter(const json& o, const std::string& p) const {
+    EmitterDef Emitter(const json& obj, const std::string& p) {
+        JsonRecord o(obj, unknown_, p);
         EmitterDef e;
-        CheckKnown(o, p,
-                   {"name",
-                    "duration",
-                    "loop",
-                    "delay",
-                    "rate",
-                    "distanceRate",
-                    "bursts",
-                    "maxParticles",
-                    "shape",
-                    "offset",
-                    "lifetime",
-                    "speed",
-                    "angle",
-                    "size",
-                    "rotation",
-                    "angularVelocity",
-                    "alignToVelocity",
-                    "stretch",
-                    "gravity",
-                    "drag",
-                    "sizeOverLife",
-                    "color",
-                    "colorOverLife",
-                    "texture",
-                    "blend",
-                    "trail",
-                    "space",
-                    "inheritScale"});
-        e.name = String(o, p, "name", "");
-        e.duration = Number(o, p, "duration", 1, 0.01f, 600);
-        e.loop = Bool(o, p, "loop", false);
-        e.delay = Number(o, p, "delay", 0, 0, 600);
-        e.rate = Number(o, p, "rate", 0, 0, 10000);
-        e.distanceRate = Number(o, p, "distanceRate", 0, 0, 100);
-        e.bursts = Bursts(o, p);
-        e.maxParticles = Int(o, p, "maxParticles", 100, 1, kMaxParticlesPerEmitter);
-        Shape(o, p, e);
-        e.offset = Vector(o, p, "offset", {0, 0}, 100000);
-        e.lifetime = Range(o, p, "lifetime", {1, 1}, 0.001f, 60);
-        e.speed = Range(o, p, "speed", {100, 100}, -100000, 100000);
-        e.angle = Range(o, p, "angle", {0, 360}, -3600, 3600);
-        e.size = Range(o, p, "size", {20, 20}, 0, 10000);
-        e.rotation = Range(o, p, "rotation", {0, 0}, -3600, 3600);
-        e.angularVelocity = Range(o, p, "angularVelocity", {0, 0}, -36000, 36000);
-        e.alignToVelocity = Bool(o, p, "alignToVelocity", false);
-        e.stretch = Number(o, p, "stretch", 0, 0, 10);
-        e.gravity = Vector(o, p, "gravity", {0, 0}, 1e6f);
-        e.drag = Number(o, p, "drag", 0, 0, 100);
-        e.sizeOverLife = Curve(o, p, "sizeOverLife");
-        Colors(o, p, e.colorMin, e.colorMax);
-        e.colorOverLife = Gradient(o, p, "colorOverLife");
-        e.texture = String(o, p, "texture", "");
-        e.blend =
-            Choice(o, p, "blend", 0, {"alpha", "additive"}) == 1 ? BlendMode::Additive : BlendMode::Alpha;
-        Trail(o, p, e.trail);
-        e.space = Choice(o, p, "space", 0, {"local", "world"}) == 1 ? SimulationSpace::World
-                                                                    : SimulationSpace::Local;
-        e.inheritScale = Bool(o, p, "inheritScale", true);
+        e.name = String(o, "name", "");
+        e.duration = Number(o, "duration", 1, 0.01f, 600);
+        e.loop = Bool(o, "loop", false);
+        e.delay = Number(o, "delay", 0, 0, 600);
+        e.rate = Number(o, "rate", 0, 0, 10000);
+        e.distanceRate = Number(o, "distanceRate", 0, 0, 100);
+        e.bursts = Bursts(o);
+        e.maxParticles = Int(o, "maxParticles", 100, 1, kMaxParticlesPerEmitter);
+        Shape(o, e);
+        e.offset = Vector(o, "offset", {0, 0}, 100000);
+        e.lifetime = Range(o, "lifetime", {1, 1}, 0.001f, 60);
+        e.speed = Range(o, "speed", {100, 100}, -100000, 100000);
+        e.angle = Range(o, "angle", {0, 360}, -3600, 3600);
+        e.size = Range(o, "size", {20, 20}, 0, 10000);
+        e.rotation = Range(o, "rotation", {0, 0}, -3600, 3600);
+        e.angularVelocity = Range(o, "angularVelocity", {0, 0}, -36000, 36000);
+        e.alignToVelocity = Bool(o, "alignToVelocity", false);
+        e.stretch = Number(o, "stretch", 0, 0, 10);
+        e.gravity = Vector(o, "gravity", {0, 0}, 1e6f);
+        e.drag = Number(o, "drag", 0, 0, 100);
+        e.sizeOverLife = Curve(o, "sizeOverLife");
+        Colors(o, e.colorMin, e.colorMax);
+        e.colorOverLife = Gradient(o, "colorOverLife");
+        e.texture = String(o, "texture", "");
+        e.blend = Choice(o, "blend", 0, {"alpha", "additive"}) == 1 ? BlendMode::Additive : BlendMode::Alpha;
+        Trail(o, e.trail);
+        e.space =
+            Choice(o, "space", 0, {"local", "world"}) == 1 ? SimulationSpace::World : SimulationSpace::Local;
+        e.inheritScale = Bool(o, "inheritScale", true);
         if (e.rate == 0 && e.distanceRate == 0 && e.bursts.empty())
-            Warn(p, "neither rate, distanceRate nor bursts: the emitter makes no particles");
+            Warn(o.path(), "neither rate, distanceRate nor bursts: the emitter makes no particles");
         return e;
     }
 
+    UnknownKeys& unknown() { return unknown_; }
+
   private:
     std::string file_;
+    UnknownKeys unknown_;
 };
 
 }  // namespace
@@ -524,10 +489,10 @@ EffectDef EffectDef::FromJson(std::string_view text, std::string_view fileForLog
     Reader rd(fileForLog);
     EffectDef def;
     def.name = std::string(fileForLog);
-    rd.CheckKnown(doc, "", {"referenceScale", "emitters"});
-    def.referenceScale = rd.Number(doc, "", "referenceScale", 1, 1e-4f, 1e6f);
-    const auto it = doc.find("emitters");
-    if (it == doc.end() || !it->is_array() || it->empty()) {
+    JsonRecord top(doc, rd.unknown(), "");
+    def.referenceScale = rd.Number(top, "referenceScale", 1, 1e-4f, 1e6f);
+    const json* it = top.Find("emitters");
+    if (!it || !it->is_array() || it->empty()) {
         rd.Warn("emitters", "expected a list of emitters; playing a plain puff");
         def.emitters = Fallback().emitters;
         return def;

@@ -38,8 +38,8 @@ class Platform {
 };
 
 struct PlatformConfig {
-    int width = 640;  // window or surface size in pixels
-    int height = 1136;
+    int width = kDesignWidth;  // window or surface size in pixels
+    int height = kDesignHeight;
     std::string title = "Pebblix";
     std::string dataDir;
     // Font files of the text chain, first match wins; empty = the Noto fonts of the system.

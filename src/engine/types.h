@@ -3,6 +3,10 @@
 
 namespace pebblix::engine {
 
+// The reference layout every UI position and size is given in (portrait phone).
+inline constexpr int kDesignWidth = 640;
+inline constexpr int kDesignHeight = 1136;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

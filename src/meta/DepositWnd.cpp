@@ -5,7 +5,6 @@
 #include "data/LgeLib.h"
 #include "data/Localization.h"
 #include "data/MyData.h"
-#include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
@@ -50,7 +49,6 @@ void DepositWnd::Refresh() {
 }
 
 void DepositWnd::OnLookAds() {
-    SoundManager::PlayClip("通用按钮");
     if (CanClaim()) {
         Claim();
         return;

@@ -7,7 +7,6 @@
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
 #include "data/MyData.h"
-#include "data/SoundManager.h"
 #include "toolkit/GComponent.h"
 #include "ui/UIUtils.h"
 
@@ -53,7 +52,6 @@ void HandleUnlockWnd::Succeed() {
 
 void HandleUnlockWnd::OnOpen() {
     if (paid_) return;
-    SoundManager::PlayClip("通用按钮");
     if (!video_) {
         if (MyData::Unlock(coinNum_))
             Succeed();

@@ -9,7 +9,6 @@
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
-#include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "link/LLLookCtrl.h"
@@ -25,8 +24,6 @@
 namespace pebblix {
 
 namespace {
-
-constexpr const char* kButtonSound = "通用按钮";
 
 std::string Lge(const LgeText& t) {
     return std::string(t.Current());
@@ -66,24 +63,15 @@ void MainWnd::OnCreate() {
     if (lvBtn_ && lvBtn_->asCom()) maxLabel_ = lvBtn_->asCom()->GetChild("MaxLabel");
     if (lvBtn_)
         lvBtn_->onClick.Add([this] {
-            SoundManager::PlayClip(kButtonSound);
             if (LevelWnd* lv = LevelWnd::Instance(); lv && lv->Wnd()) {
                 lv->Show();
                 Hide();
             }
         });
     playBtn_ = w->GetChildByPath("root.LoginBtn");
-    if (playBtn_)
-        playBtn_->onClick.Add([this] {
-            SoundManager::PlayClip(kButtonSound);
-            Play();
-        });
+    if (playBtn_) playBtn_->onClick.Add([this] { Play(); });
     imgBtn_ = w->GetChild("imgBtn");
-    if (imgBtn_)
-        imgBtn_->onClick.Add([] {
-            SoundManager::PlayClip(kButtonSound);
-            ThemeWnd::Open(nullptr, 1);
-        });
+    if (imgBtn_) imgBtn_->onClick.Add([] { ThemeWnd::Open(nullptr, 1); });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 

@@ -6,7 +6,6 @@
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
-#include "data/SoundManager.h"
 #include "engine/log.h"
 #include "link/LLLookWnd.h"
 #include "meta/ShopMgr.h"
@@ -128,7 +127,6 @@ void ShopWnd::Refresh() {
 }
 
 void ShopWnd::OnFree() {
-    SoundManager::PlayClip("通用按钮");
     LifeToken alive = Life();
     IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
         if (!ok) return;
@@ -145,7 +143,6 @@ void ShopWnd::OnFree() {
 
 void ShopWnd::OnBuy(size_t offer) {
     if (offer >= kOffers.size()) return;
-    SoundManager::PlayClip("通用按钮");
     auto* billing = BillingData::inst();
     if (!billing) {
         engine::Log::Error("ShopWnd: no product list; purchase not started");
@@ -193,7 +190,6 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
 }
 
 void ShopWnd::OnRemoveAds() {
-    SoundManager::PlayClip("通用按钮");
     auto* billing = BillingData::inst();
     if (!billing) {
         engine::Log::Error("ShopWnd: no product list; purchase not started");

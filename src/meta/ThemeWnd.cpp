@@ -8,7 +8,6 @@
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
 #include "data/MyData.h"
-#include "data/SoundManager.h"
 #include "engine/log.h"
 #include "link/catalogue/ImgMgr.h"
 #include "meta/HandleUnlockWnd.h"
@@ -20,8 +19,6 @@
 namespace pebblix {
 
 namespace {
-
-constexpr const char* kButtonSound = "通用按钮";
 
 toolkit::GObject* Child(toolkit::GObject* item, const char* name) {
     return item && item->asCom() ? item->asCom()->GetChild(name) : nullptr;
@@ -132,7 +129,6 @@ void ThemeWnd::RenderTheme(int i, toolkit::GObject* item) {
 
 void ThemeWnd::OnThemeClick(int i) {
     if (!ValidTheme(i)) return;
-    SoundManager::PlayClip(kButtonSound);
     if (!ThemeLocked(i, stars_)) {
         ImgMgr::SetOpen(i);
         if (list_) list_->RefreshVirtualList();
@@ -178,7 +174,6 @@ void ThemeWnd::SelectBg(int i) {
 
 void ThemeWnd::OnBgClick(int i) {
     if (!ValidBg(i)) return;
-    SoundManager::PlayClip(kButtonSound);
     if (BgOpen(i)) {
         SelectBg(i);
         return;

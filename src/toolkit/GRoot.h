@@ -36,8 +36,8 @@ class GRoot : public GComponent, public engine::Current<GRoot> {
 
     // A root fed by the app: its renderer, text renderer and resources; input, tweens and transitions
     // in the UI phase of each frame, drawing in the draw phase; scaled to 640 × 1136.
-    static std::shared_ptr<GRoot> CreateForApp(engine::App& app, int designWidth = 640,
-                                               int designHeight = 1136);
+    static std::shared_ptr<GRoot> CreateForApp(engine::App& app, int designWidth = engine::kDesignWidth,
+                                               int designHeight = engine::kDesignHeight);
 
     void SetContentScaleFactor(int designWidth, int designHeight,
                                ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_keys.h"
 #include "engine/render.h"
 #include "toolkit/Geometry.h"
 
@@ -64,6 +65,8 @@ struct PackageItem {
     std::shared_ptr<std::string> source;      // file text, for line numbers in messages
     bool broken = false;
     bool brokenReported = false;
+    // Attributes already reported as unknown: a component is built many times, and said once.
+    std::shared_ptr<engine::UnknownKeys> unknownKeys = std::make_shared<engine::UnknownKeys>();
 
     std::string url() const { return "ui://" + packageName + "/" + name; }
 };

@@ -1,7 +1,7 @@
 #include "toolkit/UIBuilder.h"
 
 #include <cstdlib>
-#include <set>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -20,6 +20,7 @@
 #include "toolkit/ScrollPane.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
+#include "toolkit/XmlKeys.h"
 
 namespace pebblix::toolkit::detail {
 
@@ -27,49 +28,25 @@ namespace {
 
 constexpr int kMaxDepth = 16;
 
-using Names = std::set<std::string, std::less<>>;
-
-const Names kCommon = {"name",     "xy",    "size",     "pivot",     "anchor", "scale",
-                       "rotation", "alpha", "visible",  "touchable", "grayed", "enabled",
-                       "sorting",  "data",  "relation", "draggable"};
-const Names kTextAttrs = {"text",    "font-size",     "color",    "align",      "valign",       "bold",
-                          "outline", "outline-color", "autosize", "singleline", "line-spacing", "ubb"};
-const Names kContainer = {"src", "skin", "opaque", "clip", "scroll", "bounce", "title", "icon"};
-const Names kButton = {
-    "mode",         "selected",  "sound", "sound-volume", "down-scale", "related-controller",
-    "related-page", "font-size", "color", "bold",         "outline",    "outline-color"};
-const Names kProgress = {"min", "max", "value", "title-type", "bar-mode", "reverse"};
-const Names kSlider = {"min", "max", "value", "title-type", "whole-numbers", "change-on-click"};
-const Names kList = {"item",    "layout", "line-gap",  "col-gap", "columns",
-                     "virtual", "items",  "selection", "bounce",  "opaque"};
-
 struct Ctx {
     const PackageItem& item;
     int depth;
+    XmlKeys& keys;
     std::vector<GComponent*> scopes;  // components being built, innermost last
 
-    std::string Where(const pugi::xml_node& n) const {
-        return "UI: " + item.file + ":" + std::to_string(LineOfOffset(*item.source, n.offset_debug())) + ": ";
-    }
+    std::string Where(const pugi::xml_node& n) const { return keys.Where(n); }
     void Warn(const pugi::xml_node& n, const std::string& msg) const { engine::Log::Warn(Where(n) + msg); }
     void Error(const pugi::xml_node& n, const std::string& msg) const { engine::Log::Error(Where(n) + msg); }
 };
 
-void CheckAttributes(const Ctx& ctx, const pugi::xml_node& n, std::initializer_list<const Names*> sets) {
-    for (const pugi::xml_attribute& a : n.attributes()) {
-        bool known = false;
-        for (const Names* s : sets) known = known || s->contains(a.name());
-        if (!known) ctx.Warn(n, "unknown attribute \"" + std::string(a.name()) + "\" on <" + n.name() + ">");
-    }
-}
-
 // Attribute readers: a value that does not parse is a warning with the line, and the default stays.
+// Whatever they are asked for counts as a known attribute of the element.
 struct Attr {
     const Ctx& ctx;
     const pugi::xml_node& n;
 
-    const char* Str(const char* name) const { return n.attribute(name).value(); }
-    bool Has(const char* name) const { return static_cast<bool>(n.attribute(name)); }
+    const char* Str(const char* name) const { return ctx.keys.Str(n, name); }
+    bool Has(const char* name) const { return ctx.keys.Has(n, name); }
     void Bad(const char* name, const char* what) const {
         ctx.Warn(n, std::string(name) + "=\"" + Str(name) + "\" is not " + what);
     }
@@ -223,7 +200,7 @@ void SetupText(const Ctx& ctx, const pugi::xml_node& n, GTextField& t) {
 }
 
 std::shared_ptr<const PackageItem> ImageFor(const Ctx& ctx, const pugi::xml_node& n, const char* attr) {
-    const char* url = n.attribute(attr).value();
+    const char* url = Attr{ctx, n}.Str(attr);
     if (!*url) return nullptr;
     auto item = UIPackage::GetItemByURL(url);
     if (item && item->type != PackageItemType::Image) {
@@ -234,13 +211,23 @@ std::shared_ptr<const PackageItem> ImageFor(const Ctx& ctx, const pugi::xml_node
     return item;
 }
 
+// The elements that make a component, and so may begin a component file.
+using MakeContainer = GObjectPtr (*)();
+template <class T>
+GObjectPtr Make() {
+    return std::make_shared<T>();
+}
+const std::unordered_map<std::string_view, MakeContainer>& Containers() {
+    static const std::unordered_map<std::string_view, MakeContainer> table = {
+        {"component", &Make<GComponent>}, {"button", &Make<GButton>}, {"progress", &Make<GProgressBar>},
+        {"slider", &Make<GSlider>},       {"list", &Make<GList>},
+    };
+    return table;
+}
+
 GObjectPtr MakeByTag(std::string_view tag) {
-    if (tag == "component") return std::make_shared<GComponent>();
-    if (tag == "button") return std::make_shared<GButton>();
-    if (tag == "progress") return std::make_shared<GProgressBar>();
-    if (tag == "slider") return std::make_shared<GSlider>();
-    if (tag == "list") return std::make_shared<GList>();
-    return nullptr;
+    const auto it = Containers().find(tag);
+    return it == Containers().end() ? nullptr : it->second();
 }
 
 GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group);
@@ -283,10 +270,6 @@ int PageIndex(const Controller& c, const std::string& page) {
 }
 
 void BindGear(const Ctx& ctx, const pugi::xml_node& n, GObject& obj) {
-    static const Names kGear = {"controller", "visible", "xy",        "size",     "alpha",
-                                "rotation",   "grayed",  "touchable", "color",    "text",
-                                "icon",       "tween",   "ease",      "duration", "delay"};
-    CheckAttributes(ctx, n, {&kGear});
     const Attr a{ctx, n};
     const std::string name = a.Str("controller");
     Controller* c = nullptr;
@@ -374,21 +357,18 @@ void BindGear(const Ctx& ctx, const pugi::xml_node& n, GObject& obj) {
 }
 
 void BuildController(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
-    static const Names kController = {"name", "pages", "selected"};
-    static const Names kAction = {"from", "to", "play"};
-    CheckAttributes(ctx, n, {&kController});
+    const Attr a{ctx, n};
     std::vector<std::string> pages;
-    std::string_view s = n.attribute("pages").value();
+    std::string_view s = a.Str("pages");
     while (!s.empty()) {
         const size_t comma = s.find(',');
         pages.emplace_back(s.substr(0, comma));
         if (comma == std::string_view::npos) break;
         s.remove_prefix(comma + 1);
     }
-    if (pages.empty())
-        ctx.Warn(n, "controller \"" + std::string(n.attribute("name").value()) + "\" has no pages");
-    Controller& c = com.AddController(n.attribute("name").value(), std::move(pages));
-    if (const char* sel = n.attribute("selected").value(); *sel) {
+    if (pages.empty()) ctx.Warn(n, "controller \"" + std::string(a.Str("name")) + "\" has no pages");
+    Controller& c = com.AddController(a.Str("name"), std::move(pages));
+    if (const char* sel = a.Str("selected"); *sel) {
         const int i = PageIndex(c, sel);
         if (i < 0)
             ctx.Warn(n, "controller \"" + c.name() + "\" has no page \"" + sel + "\"");
@@ -411,18 +391,12 @@ void BuildController(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
             ctx.Warn(act, "unknown element <" + std::string(act.name()) + "> in <controller>");
             continue;
         }
-        CheckAttributes(ctx, act, {&kAction});
-        c.AddPlayAction(split(act.attribute("from").value()), split(act.attribute("to").value()),
-                        act.attribute("play").value());
+        const Attr aa{ctx, act};
+        c.AddPlayAction(split(aa.Str("from")), split(aa.Str("to")), aa.Str("play"));
     }
 }
 
 void BuildTransition(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
-    static const Names kTransition = {"name", "auto-play", "times", "delay"};
-    static const Names kItem = {"target", "type",      "from",       "to",    "duration",
-                                "delay",  "time",      "ease",       "value", "sound",
-                                "volume", "amplitude", "transition", "times", "label"};
-    CheckAttributes(ctx, n, {&kTransition});
     const Attr ta{ctx, n};
     Transition& t = com.AddTransition(ta.Str("name"));
     bool autoPlay = false;
@@ -438,7 +412,6 @@ void BuildTransition(const Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
             ctx.Warn(in, "unknown element <" + std::string(in.name()) + "> in <transition>");
             continue;
         }
-        CheckAttributes(ctx, in, {&kItem});
         const Attr a{ctx, in};
         TransitionItem it;
         if (!a.Enum<TransitionItemType>("type",
@@ -666,19 +639,6 @@ void ApplyWidget(Ctx& ctx, const pugi::xml_node& n, GComponent& com) {
     if (a.Has("icon")) com.SetIcon(a.Str("icon"));
 }
 
-std::initializer_list<const Names*> ContainerSets(std::string_view tag) {
-    static const std::initializer_list<const Names*> c = {&kCommon, &kContainer};
-    static const std::initializer_list<const Names*> b = {&kCommon, &kContainer, &kButton};
-    static const std::initializer_list<const Names*> p = {&kCommon, &kContainer, &kProgress};
-    static const std::initializer_list<const Names*> s = {&kCommon, &kContainer, &kSlider};
-    static const std::initializer_list<const Names*> l = {&kCommon, &kList};
-    if (tag == "button") return b;
-    if (tag == "progress") return p;
-    if (tag == "slider") return s;
-    if (tag == "list") return l;
-    return c;
-}
-
 void SetupContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& com, Vec2 offset) {
     ApplyCommon(ctx, n, com, offset);
     com.SetOpaque(true);
@@ -697,152 +657,181 @@ void SetupContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& com, Vec2 off
     ctx.scopes.pop_back();
 }
 
-GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group) {
-    static const Names kGraph = {"shape", "fill", "radius"};
-    static const Names kImage = {"src", "color", "flip"};
-    static const Names kLoader = {"url", "fill", "align", "valign", "shrink-only", "autosize", "color"};
-    const std::string_view tag = n.name();
+// One builder per element: it makes the object, and the caller adds it to the parent (unless the
+// builder did), puts it in its group and binds its gears.
+using Builder = GObjectPtr (*)(Ctx&, const pugi::xml_node&, GComponent& parent, Vec2 offset);
+
+GObjectPtr BuildGraph(Ctx& ctx, const pugi::xml_node& n, GComponent&, Vec2 offset) {
     const Attr a{ctx, n};
-    GObjectPtr obj;
-    if (tag == "graph") {
-        CheckAttributes(ctx, n, {&kCommon, &kGraph});
-        auto g = std::make_shared<GGraph>();
-        ApplyCommon(ctx, n, *g, offset);
-        Color fill{255, 255, 255, 255};
-        const bool filled = a.Colour("fill", fill);
-        GraphShape shape = filled ? GraphShape::Rect : GraphShape::Empty;
-        float r = 0;
-        if (a.Float("radius", r) && filled) shape = GraphShape::RoundRect;
-        a.Enum<GraphShape>("shape",
-                           {{"empty", GraphShape::Empty},
-                            {"rect", GraphShape::Rect},
-                            {"roundrect", GraphShape::RoundRect},
-                            {"ellipse", GraphShape::Ellipse}},
-                           shape);
-        g->SetShape(shape);
-        g->SetColor(fill);
-        g->SetCornerRadius(r);
-        obj = g;
-    } else if (tag == "image") {
-        CheckAttributes(ctx, n, {&kCommon, &kImage});
-        auto img = std::make_shared<GImage>();
-        if (auto item = ImageFor(ctx, n, "src")) {
-            img->SetItem(item);
-            img->SetSourceSize(item->size);
+    auto g = std::make_shared<GGraph>();
+    ApplyCommon(ctx, n, *g, offset);
+    Color fill{255, 255, 255, 255};
+    const bool filled = a.Colour("fill", fill);
+    GraphShape shape = filled ? GraphShape::Rect : GraphShape::Empty;
+    float r = 0;
+    if (a.Float("radius", r) && filled) shape = GraphShape::RoundRect;
+    a.Enum<GraphShape>("shape",
+                       {{"empty", GraphShape::Empty},
+                        {"rect", GraphShape::Rect},
+                        {"roundrect", GraphShape::RoundRect},
+                        {"ellipse", GraphShape::Ellipse}},
+                       shape);
+    g->SetShape(shape);
+    g->SetColor(fill);
+    g->SetCornerRadius(r);
+    return g;
+}
+
+GObjectPtr BuildImage(Ctx& ctx, const pugi::xml_node& n, GComponent&, Vec2 offset) {
+    const Attr a{ctx, n};
+    auto img = std::make_shared<GImage>();
+    if (auto item = ImageFor(ctx, n, "src")) {
+        img->SetItem(item);
+        img->SetSourceSize(item->size);
+    }
+    ApplyCommon(ctx, n, *img, offset);
+    Color c;
+    if (a.Colour("color", c)) img->SetColor(c);
+    FlipType f = FlipType::None;
+    if (a.Enum<FlipType>("flip",
+                         {{"none", FlipType::None},
+                          {"h", FlipType::Horizontal},
+                          {"v", FlipType::Vertical},
+                          {"both", FlipType::Both}},
+                         f))
+        img->SetFlip(f);
+    return img;
+}
+
+GObjectPtr BuildLoader(Ctx& ctx, const pugi::xml_node& n, GComponent&, Vec2 offset) {
+    const Attr a{ctx, n};
+    auto l = std::make_shared<GLoader>();
+    ApplyCommon(ctx, n, *l, offset);
+    LoaderFill fill = LoaderFill::None;
+    a.Enum<LoaderFill>("fill",
+                       {{"none", LoaderFill::None},
+                        {"scale", LoaderFill::Scale},
+                        {"height", LoaderFill::ScaleMatchHeight},
+                        {"width", LoaderFill::ScaleMatchWidth},
+                        {"free", LoaderFill::ScaleFree},
+                        {"noborder", LoaderFill::ScaleNoBorder}},
+                       fill);
+    l->SetFill(fill);
+    AlignH h = AlignH::Left;
+    AlignV v = AlignV::Top;
+    a.Enum<AlignH>("align", {{"left", AlignH::Left}, {"center", AlignH::Center}, {"right", AlignH::Right}},
+                   h);
+    a.Enum<AlignV>("valign", {{"top", AlignV::Top}, {"middle", AlignV::Middle}, {"bottom", AlignV::Bottom}},
+                   v);
+    l->SetAlign(h, v);
+    bool b;
+    if (a.Bool("shrink-only", b)) l->SetShrinkOnly(b);
+    if (a.Bool("autosize", b)) l->SetAutoSize(b);
+    Color c;
+    if (a.Colour("color", c)) l->SetColor(c);
+    if (a.Has("url")) l->SetURL(a.Str("url"));
+    return l;
+}
+
+template <class T>
+GObjectPtr BuildText(Ctx& ctx, const pugi::xml_node& n, GComponent&, Vec2 offset) {
+    auto t = std::make_shared<T>();
+    ApplyCommon(ctx, n, *t, offset);
+    SetupText(ctx, n, *t);
+    return t;
+}
+
+// A group's members are children of the component; the group only moves and hides them.
+GObjectPtr BuildGroup(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset) {
+    const Attr a{ctx, n};
+    auto g = std::make_shared<GGroup>();
+    ApplyCommon(ctx, n, *g, offset);
+    parent.AddChild(g);
+    for (const pugi::xml_node& c : n.children()) {
+        if (c.type() != pugi::node_element) continue;
+        if (std::string_view(c.name()) == "gear") continue;
+        BuildChild(ctx, c, parent, g->xy(), g.get());
+    }
+    if (!a.Has("size")) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (GObject* m : g->members()) {
+            if (!any)
+                x0 = m->x(), y0 = m->y(), x1 = m->x() + m->width(), y1 = m->y() + m->height(), any = true;
+            x0 = std::min(x0, m->x()), y0 = std::min(y0, m->y());
+            x1 = std::max(x1, m->x() + m->width()), y1 = std::max(y1, m->y() + m->height());
         }
-        ApplyCommon(ctx, n, *img, offset);
-        Color c;
-        if (a.Colour("color", c)) img->SetColor(c);
-        FlipType f = FlipType::None;
-        if (a.Enum<FlipType>("flip",
-                             {{"none", FlipType::None},
-                              {"h", FlipType::Horizontal},
-                              {"v", FlipType::Vertical},
-                              {"both", FlipType::Both}},
-                             f))
-            img->SetFlip(f);
-        obj = img;
-    } else if (tag == "loader") {
-        CheckAttributes(ctx, n, {&kCommon, &kLoader});
-        auto l = std::make_shared<GLoader>();
-        ApplyCommon(ctx, n, *l, offset);
-        LoaderFill fill = LoaderFill::None;
-        a.Enum<LoaderFill>("fill",
-                           {{"none", LoaderFill::None},
-                            {"scale", LoaderFill::Scale},
-                            {"height", LoaderFill::ScaleMatchHeight},
-                            {"width", LoaderFill::ScaleMatchWidth},
-                            {"free", LoaderFill::ScaleFree},
-                            {"noborder", LoaderFill::ScaleNoBorder}},
-                           fill);
-        l->SetFill(fill);
-        AlignH h = AlignH::Left;
-        AlignV v = AlignV::Top;
-        a.Enum<AlignH>("align",
-                       {{"left", AlignH::Left}, {"center", AlignH::Center}, {"right", AlignH::Right}}, h);
-        a.Enum<AlignV>("valign",
-                       {{"top", AlignV::Top}, {"middle", AlignV::Middle}, {"bottom", AlignV::Bottom}}, v);
-        l->SetAlign(h, v);
-        bool b;
-        if (a.Bool("shrink-only", b)) l->SetShrinkOnly(b);
-        if (a.Bool("autosize", b)) l->SetAutoSize(b);
-        Color c;
-        if (a.Colour("color", c)) l->SetColor(c);
-        if (a.Has("url")) l->SetURL(a.Str("url"));
-        obj = l;
-    } else if (tag == "text" || tag == "richtext") {
-        CheckAttributes(ctx, n, {&kCommon, &kTextAttrs});
-        std::shared_ptr<GTextField> t =
-            tag == "text" ? std::make_shared<GTextField>() : std::make_shared<GRichTextField>();
-        ApplyCommon(ctx, n, *t, offset);
-        SetupText(ctx, n, *t);
-        obj = t;
-    } else if (tag == "group") {
-        CheckAttributes(ctx, n, {&kCommon});
-        auto g = std::make_shared<GGroup>();
-        ApplyCommon(ctx, n, *g, offset);
-        parent.AddChild(g);
-        for (const pugi::xml_node& c : n.children()) {
-            if (c.type() != pugi::node_element) continue;
-            if (std::string_view(c.name()) == "gear") continue;
-            BuildChild(ctx, c, parent, g->xy(), g.get());
-        }
-        if (!a.Has("size")) {
-            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            bool any = false;
-            for (GObject* m : g->members()) {
-                if (!any)
-                    x0 = m->x(), y0 = m->y(), x1 = m->x() + m->width(), y1 = m->y() + m->height(), any = true;
-                x0 = std::min(x0, m->x()), y0 = std::min(y0, m->y());
-                x1 = std::max(x1, m->x() + m->width()), y1 = std::max(y1, m->y() + m->height());
-            }
-            if (any) g->SetSize(x1 - x0, y1 - y0);
-        }
-        for (const pugi::xml_node& gn : n.children("gear")) BindGear(ctx, gn, *g);
-        if (group) g->SetGroup(group);
-        return g;
-    } else if (GObjectPtr made = MakeByTag(tag)) {
-        if (a.Has("src")) {
-            CheckAttributes(ctx, n, ContainerSets(tag));
-            auto item = UIPackage::GetItemByURL(a.Str("src"));
-            if (!item || item->type != PackageItemType::Component) {
-                ctx.Warn(n, std::string("no component ") + a.Str("src") + (item ? " (it is an image)" : ""));
-                return nullptr;
-            }
-            if (ctx.depth + 1 > kMaxDepth) {
-                ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
-                return nullptr;
-            }
-            if (item->broken || !item->doc) {
-                ctx.Warn(n, std::string(a.Str("src")) + " did not load");
-                return nullptr;
-            }
-            obj = BuildComponent(*item, ctx.depth + 1);
-            if (!obj) return nullptr;
-            if (tag != "component" && std::string_view(item->doc->document_element().name()) != tag)
-                ctx.Warn(n, std::string(a.Str("src")) + " is a <" + item->doc->document_element().name() +
-                                ">, not a <" + std::string(tag) + ">");
-            ApplyCommon(ctx, n, *obj, offset);
-            if (GComponent* com = obj->asCom()) {
-                ctx.scopes.push_back(&parent);
-                ApplyWidget(ctx, n, *com);
-                ctx.scopes.pop_back();
-            }
-            for (const pugi::xml_node& c : n.children())
-                if (c.type() == pugi::node_element && std::string_view(c.name()) != "gear")
-                    ctx.Warn(c, "<" + std::string(c.name()) + "> inside a component instance is ignored");
-        } else {
-            CheckAttributes(ctx, n, ContainerSets(tag));
-            GComponent& com = *made->asCom();
-            SetupContainer(ctx, n, com, offset);
-            com.SetSourceSize(com.size());
-            obj = made;
-        }
-    } else {
-        ctx.Warn(n, "unknown element <" + std::string(tag) + ">");
+        if (any) g->SetSize(x1 - x0, y1 - y0);
+    }
+    return g;
+}
+
+// A component of any kind: inline children, or an instance of another component file (`src`).
+GObjectPtr BuildContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset) {
+    const Attr a{ctx, n};
+    const std::string_view tag = n.name();
+    if (!a.Has("src")) {
+        GObjectPtr made = MakeByTag(tag);
+        GComponent& com = *made->asCom();
+        SetupContainer(ctx, n, com, offset);
+        com.SetSourceSize(com.size());
+        return made;
+    }
+    auto item = UIPackage::GetItemByURL(a.Str("src"));
+    if (!item || item->type != PackageItemType::Component) {
+        ctx.Warn(n, std::string("no component ") + a.Str("src") + (item ? " (it is an image)" : ""));
         return nullptr;
     }
-    parent.AddChild(obj);
+    if (ctx.depth + 1 > kMaxDepth) {
+        ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+        return nullptr;
+    }
+    if (item->broken || !item->doc) {
+        ctx.Warn(n, std::string(a.Str("src")) + " did not load");
+        return nullptr;
+    }
+    GObjectPtr obj = BuildComponent(*item, ctx.depth + 1);
+    if (!obj) return nullptr;
+    if (tag != "component" && std::string_view(item->doc->document_element().name()) != tag)
+        ctx.Warn(n, std::string(a.Str("src")) + " is a <" + item->doc->document_element().name() +
+                        ">, not a <" + std::string(tag) + ">");
+    ApplyCommon(ctx, n, *obj, offset);
+    if (GComponent* com = obj->asCom()) {
+        ctx.scopes.push_back(&parent);
+        ApplyWidget(ctx, n, *com);
+        ctx.scopes.pop_back();
+    }
+    for (const pugi::xml_node& c : n.children())
+        if (c.type() == pugi::node_element && std::string_view(c.name()) != "gear")
+            ctx.Warn(c, "<" + std::string(c.name()) + "> inside a component instance is ignored");
+    return obj;
+}
+
+const std::unordered_map<std::string_view, Builder>& Builders() {
+    static const std::unordered_map<std::string_view, Builder> table = [] {
+        std::unordered_map<std::string_view, Builder> t = {
+            {"graph", &BuildGraph},
+            {"image", &BuildImage},
+            {"loader", &BuildLoader},
+            {"text", &BuildText<GTextField>},
+            {"richtext", &BuildText<GRichTextField>},
+            {"group", &BuildGroup},
+        };
+        for (const auto& [tag, make] : Containers()) t.emplace(tag, &BuildContainer);
+        return t;
+    }();
+    return table;
+}
+
+GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group) {
+    const auto it = Builders().find(n.name());
+    if (it == Builders().end()) {
+        ctx.Warn(n, "unknown element <" + std::string(n.name()) + ">");
+        return nullptr;
+    }
+    GObjectPtr obj = it->second(ctx, n, parent, offset);
+    if (!obj) return nullptr;
+    if (!obj->parent()) parent.AddChild(obj);
     if (group) obj->SetGroup(group);
     for (const pugi::xml_node& gn : n.children("gear")) BindGear(ctx, gn, *obj);
     return obj;
@@ -852,7 +841,8 @@ GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec
 
 GObjectPtr BuildComponent(const PackageItem& item, int depth) {
     const pugi::xml_node root = item.doc->document_element();
-    Ctx ctx{item, depth, {}};
+    XmlKeys keys(*item.unknownKeys, item.file, *item.source);
+    Ctx ctx{item, depth, keys, {}};
     const std::string_view tag = root.name();
     GObjectPtr obj = MakeByTag(tag);
     if (!obj) {
@@ -862,12 +852,12 @@ GObjectPtr BuildComponent(const PackageItem& item, int depth) {
                 std::string(tag) + ">");
         return nullptr;
     }
-    CheckAttributes(ctx, root, ContainerSets(tag));
     GComponent& com = *obj->asCom();
     SetupContainer(ctx, root, com, {});
     // The file's own name is the item's; xy belongs to the instance.
     com.SetName(item.name);
     com.SetSourceSize(com.size());
+    keys.Report(root);
     return obj;
 }
 

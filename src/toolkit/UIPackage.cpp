@@ -10,6 +10,7 @@
 #include "toolkit/GImage.h"
 #include "toolkit/UIBuilder.h"
 #include "toolkit/UIConfig.h"
+#include "toolkit/XmlKeys.h"
 
 namespace pebblix::toolkit {
 
@@ -245,19 +246,14 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
         engine::Log::Error("UI: " + file + ": no <package> element");
         return;
     }
-    auto where = [&](const pugi::xml_node& n) {
-        return "UI: " + file + ":" + std::to_string(LineOfOffset(text, n.offset_debug())) + ": ";
-    };
+    engine::UnknownKeys unknown(file);
+    XmlKeys keys(unknown, file, text);
+    auto where = [&](const pugi::xml_node& n) { return keys.Where(n); };
+    keys.Has(root, "name");
     for (const pugi::xml_node& n : root.children()) {
         if (n.type() != pugi::node_element) continue;
         const std::string tag = n.name();
-        const std::string itemName = n.attribute("name").value();
-        for (const pugi::xml_attribute& a : n.attributes()) {
-            const std::string an = a.name();
-            const bool known = an == "name" || an == "file" ||
-                               (tag == "image" && (an == "nine" || an == "atlas" || an == "size"));
-            if (!known) engine::Log::Warn(where(n) + "unknown attribute \"" + an + "\" on <" + tag + ">");
-        }
+        const std::string itemName = keys.Str(n, "name");
         if (itemName.empty()) {
             engine::Log::Warn(where(n) + "<" + tag + "> without a name");
             continue;
@@ -267,7 +263,7 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
             item->type = PackageItemType::Image;
             item->name = itemName;
             item->packageName = name_;
-            if (const char* f = n.attribute("file").value(); *f) {
+            if (const char* f = keys.Str(n, "file"); *f) {
                 const std::string path = folder_ + "/" + f;
                 auto bytes = Read(path);
                 int w = 0, h = 0;
@@ -282,8 +278,7 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
                 item->src = {0, 0, float(w), float(h)};
                 item->size = {float(w), float(h)};
             } else {
-                const std::string from =
-                    *n.attribute("atlas").value() ? n.attribute("atlas").value() : itemName;
+                const std::string from = *keys.Str(n, "atlas") ? keys.Str(n, "atlas") : itemName;
                 auto a = items_.find(from);
                 if (a == items_.end() || a->second->type != PackageItemType::Image) {
                     engine::Log::Error(where(n) + "image \"" + itemName + "\": no atlas item \"" + from +
@@ -293,13 +288,13 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
                     item->name = itemName;
                 }
             }
-            if (const char* nine = n.attribute("nine").value(); *nine) {
+            if (const char* nine = keys.Str(n, "nine"); *nine) {
                 if (ParseFloats(nine, item->nine, 4))
                     item->hasNine = true;
                 else
                     engine::Log::Warn(where(n) + "nine=\"" + nine + "\" is not four numbers");
             }
-            if (const char* size = n.attribute("size").value(); *size) {
+            if (const char* size = keys.Str(n, "size"); *size) {
                 float s[2];
                 if (ParseFloats(size, s, 2))
                     item->size = {s[0], s[1]};
@@ -312,8 +307,7 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
             item->type = PackageItemType::Component;
             item->name = itemName;
             item->packageName = name_;
-            const std::string f =
-                *n.attribute("file").value() ? n.attribute("file").value() : itemName + ".xml";
+            const std::string f = *keys.Str(n, "file") ? keys.Str(n, "file") : itemName + ".xml";
             item->file = folder_ + "/" + f;
             auto bytes = Read(item->file);
             if (!bytes) {
@@ -339,6 +333,7 @@ void UIPackage::LoadDescription(const std::string& file, const std::string& text
             engine::Log::Warn(where(n) + "unknown element <" + tag + ">");
         }
     }
+    keys.Report(root);
 }
 
 std::shared_ptr<const PackageItem> UIPackage::GetItem(std::string_view name) const {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "data/SoundManager.h"
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
@@ -80,7 +79,6 @@ void AdOverlay::Apply(const AdView& v) {
             if (auto* btn = full_->GetChild("closeBtn"))
                 btn->onClick.Add([this](toolkit::EventContext& e) {
                     e.StopPropagation();
-                    SoundManager::PlayClip("通用按钮");
                     if (onClose_) onClose_();
                 });
         }

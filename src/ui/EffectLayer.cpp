@@ -16,7 +16,7 @@ namespace {
 EffectLayer* g_layer = nullptr;
 
 // Before the first root exists the design height stands in for it.
-constexpr float kDesignHeight = 1136;
+constexpr float kDesignHeight = engine::kDesignHeight;
 // Hidden effects sit in a band that is never drawn.
 constexpr int kHiddenBand = -1000;
 

@@ -169,7 +169,7 @@ void DragEffect::Reset() {
 
 void Firework::SetValue() {
     const toolkit::GRoot* root = toolkit::GRoot::inst();
-    const Vec2 size = root ? root->size() : Vec2{640, 1136};
+    const Vec2 size = root ? root->size() : Vec2{engine::kDesignWidth, engine::kDesignHeight};
     if (!go) go = std::make_unique<ParticleNode>(kEffect);
     go->SetLocalPosition({size.x * 0.5f + kOffset.x, -size.y * 0.5f + kOffset.y});
     go->Play();

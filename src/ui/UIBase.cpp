@@ -56,9 +56,9 @@ bool UIBaseWindow::Construct() {
     GObject* dipanel = WndCom->GetChild("dipanel");
     close_btn = dipanel && dipanel->asCom() ? dipanel->asCom()->GetChild("close_btn") : nullptr;
     if (!close_btn) close_btn = WndCom->GetChild("close_btn");
+    // Its click sound is the one its package gives it (sound="通用按钮").
     if (close_btn)
         close_btn->onClick.Add([this] {
-            SoundManager::PlayClip(kButtonSound);
             // Keyed to the component, so a window gone meanwhile is not closed again.
             toolkit::GTween::DelayedCall(kCloseBtnDelay).SetTarget(WndCom.get()).OnComplete([this] {
                 close(nullptr);
@@ -118,10 +118,7 @@ void UIBaseWindow::InitCoin() {
     if (!WndCom) return;
     CoinBtn_ = WndCom->GetChild("CoinBtn");
     if (!CoinBtn_) return;
-    CoinBtn_->onClick.Add([] {
-        UIUtils::ShowShop();
-        SoundManager::PlayClip(kButtonSound);
-    });
+    CoinBtn_->onClick.Add([] { UIUtils::ShowShop(); });
     UpdateCoin(MyData::CoinNum());
 }
 

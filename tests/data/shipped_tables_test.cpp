@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#include "build_paths.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/BlocksDataManager.h"
 #include "data/DataTestEnv.h"
 #include "data/LanguageManager.h"
+#include "data/SoundManager.h"
 #include "data/TaskManager.h"
 
 namespace pebblix {
@@ -147,6 +152,26 @@ TEST_F(ShippedTables, TheTutorialBoardsAreTheThreeStagedLayouts) {
         }
     }
     EXPECT_TRUE(errors.lines.empty());
+}
+
+// The loader skips a column its row class lacks without a word (a sheet may carry notes), so a
+// misspelt column name in a shipped table would read as empty cells: here it fails.
+TEST(ShippedTableColumns, EveryColumnNameIsOneTheGameReads) {
+    const auto text = [](const char* name) {
+        std::ifstream in(std::filesystem::path(PEBBLIX_SOURCE_ASSETS) / "tables" /
+                         (std::string(name) + ".txt"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::vector<std::string> none;
+    EXPECT_EQ(LoadLocalTable::UnknownColumns<Sound>(text("Sound")), none);
+    EXPECT_EQ(LoadLocalTable::UnknownColumns<Language>(text("Language")), none);
+    EXPECT_EQ(LoadLocalTable::UnknownColumns<Task>(text("Task")), none);
+    EXPECT_EQ(LoadLocalTable::UnknownColumns<BlocksData>(text("BlocksData")), none);
+    // And what such a typo looks like.
+    EXPECT_EQ(LoadLocalTable::UnknownColumns<Sound>("t\nID\tNmae\t\tURL\n1\ta\tb\n"),
+              std::vector<std::string>{"Nmae"});
 }
 
 }  // namespace

@@ -873,6 +873,21 @@ TEST(ParticleDefinitions, ReadsEveryFieldOfTheFormat) {
     EXPECT_NEAR(e.EmissionEnd(), 0.8f, 1e-6);
 }
 
+TEST(ParticleDefinitions, AnUnknownKeyIsOneLinePerFileHoweverOftenItIsRepeated) {
+    LogCapture log;
+    const EffectDef d = EffectDef::FromJson(
+        R"({"referenceScale": 2, "refScale": 1, "emitters": [
+              {"name": "a", "rate": 5, "sise": 3, "comment": "notes are fine"},
+              {"name": "b", "rate": 5, "sise": 4, "bursts": [{"count": 1, "sise": 1}]}]})",
+        "effects/Typo.json");
+    ASSERT_EQ(d.emitters.size(), 2u);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::pair<LogType, std::string>>{
+                  {LogType::Warning, "particles: effects/Typo.json: emitters[0]: unknown key 'sise'"},
+                  {LogType::Warning, "particles: effects/Typo.json: unknown key 'refScale'"},
+              }));
+}
+
 TEST(ParticleDefinitions, BadFieldsAreLoggedOnceEachAndFallBackToDefaults) {
     struct Case {
         const char* field;  // what the log line names
@@ -883,7 +898,9 @@ TEST(ParticleDefinitions, BadFieldsAreLoggedOnceEachAndFallBackToDefaults) {
         {"emitters[0].maxParticles", R"("maxParticles": -3)"},
         {"emitters[0].maxParticles", R"("maxParticles": 2.5)"},
         {"emitters[0].blend", R"("blend": "multiply")"},
-        {"emitters[0].lifetme", R"("lifetme": 2)"},
+        {"emitters[0]: unknown key 'lifetme'", R"("lifetme": 2)"},
+        {"emitters[0].shape: unknown key 'radus'", R"("shape": {"type": "point", "radus": 4})"},
+        {"emitters[0].trail: unknown key 'point'", R"("trail": {"point": 4})"},
         {"emitters[0].color", R"("color": "#zzz")"},
         {"emitters[0].lifetime", R"("lifetime": [0.5, -1])"},
         {"emitters[0].sizeOverLife", R"("sizeOverLife": [[0, 1], [2, 0]])"},

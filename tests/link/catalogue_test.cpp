@@ -113,8 +113,14 @@ TEST_F(Catalogue, ThemeBoughtIsCountedOnce) {
     EXPECT_EQ(counted, 1);
 }
 
+// The two header lines of the level table.
+constexpr const char* kLevelHead =
+    "level\tshape\tseconds\tbombs\tup\tdown\tleft\tright\thammers\n"
+    "_ID\t_Shapeid\t_Time\t_Boom\t_Up\t_Down\t_Left\t_Right\t_Props\n";
+constexpr const char* kShapeHead = "outline\twidth\theight\tcells\n_ID\t_Row\t_Col\t_Datas\n";
+
 std::string LevelLines(int count) {
-    std::string text = "# id shape time boom up down left right props\n";
+    std::string text = kLevelHead;
     for (int i = 0; i < count; ++i)
         text += std::to_string(i) + "\t5050\t" + std::to_string(60 + i) + "\t0\t0\t0\t0\t0\t0\n";
     return text;
@@ -144,37 +150,56 @@ TEST_F(Catalogue, LevelsPastTheLastRecordComeFromTheLastFifteenHundred) {
 
 TEST_F(Catalogue, MalformedLevelRecordsAreSkippedWithoutShiftingLaterLevels) {
     LevelMgr levels;
-    const std::string text =
-        "0\t5050\t60\t0\t0\t0\t0\t0\t0\n"
-        "1\t5050\t70\t0\t0\t0\t0\t0\t1\n"
-        "2\t5050\tsixty\t0\t0\t0\t0\t0\t0\n"  // not a number
-        "3\t5050\t0\t0\t0\t0\t0\t0\t0\n"      // no time
-        "4\t5050\t90\t-1\t0\t0\t0\t0\t0\n"    // negative bombs
-        "5\t5050\t100\t0\t0\t0\t0\n"          // too few fields
-        "1\t5050\t110\t0\t0\t0\t0\t0\t0\n"    // id given twice
-        "\n"
-        "6\t5060\t120\t2\t0\t1\t0\t0\t1\r\n";
+    const std::string text = std::string(kLevelHead) +
+                             "0\t5050\t60\t0\t0\t0\t0\t0\t0\n"
+                             "1\t5050\t70\t0\t0\t0\t0\t0\t1\n"
+                             "2\t5050\tsixty\t0\t0\t0\t0\t0\t0\n"  // not a number
+                             "3\t5050\t0\t0\t0\t0\t0\t0\t0\n"      // no time
+                             "4\t5050\t90\t-1\t0\t0\t0\t0\t0\n"    // negative bombs
+                             "5\t5050\t100\t0\t0\t0\t0\n"          // too few fields
+                             "1\t5050\t110\t0\t0\t0\t0\t0\t0\n"    // id given twice
+                             "\n"
+                             "6\t5060\t120\t2\t0\t1\t0\t0\t1\r\n";
     ASSERT_EQ(levels.Load(text, "test"), 7);
     EXPECT_EQ(levels.GetLvData(6)->Shapeid_, 5060);
     EXPECT_EQ(levels.GetLvData(6)->Boom_, 2);
     EXPECT_EQ(levels.GetLvData(4)->Time_, 70);  // the hole takes the last good record
     EXPECT_EQ(levels.GetLvData(4)->ID_, 4);
     EXPECT_EQ(levels.GetLvData(1)->Time_, 70);
-    EXPECT_EQ(logged.size(), 6u);  // five bad records and one line about the holes
-    EXPECT_TRUE(LoggedContaining("test:3: level skipped"));
+    // Five bad records, the table's own line about the cell that is no number, one about the holes.
+    EXPECT_EQ(logged.size(), 7u);
+    EXPECT_TRUE(LoggedContaining("表数据错误: Row=5 Column=3 Name=_Time Want=int Get=sixty"));
+    EXPECT_TRUE(LoggedContaining("test:5: level skipped, a field is not a number"));
+    EXPECT_TRUE(LoggedContaining("test:8: level skipped, expected 9 fields, found 7"));
+}
+
+TEST_F(Catalogue, ATableWithoutAColumnTheRecordsNeedLoadsNothingAndSaysWhich) {
+    LevelMgr levels;
+    EXPECT_EQ(
+        levels.Load("t\n_ID\t_Shapeid\t_Boom\t_Up\t_Down\t_Left\t_Right\t_Props\n1\t5050\t0\t0\t0\t0\t0\t0\n",
+                    "test"),
+        0);
+    EXPECT_TRUE(LoggedContaining("test: no column \"_Time\""));
+    EXPECT_EQ(levels.GetLvData(1), nullptr);
+    // A column the records do not use is a note for people.
+    ShapeMgr shapes;
+    EXPECT_EQ(
+        shapes.Load("t\n_ID\t_Row\t_Col\tname\t_Datas\n5050\t5\t5\theart\t00000/00000/01110/00000/00000\n"),
+        1);
+    EXPECT_EQ(shapes.GetShape(5050)->TileCount(), 22);
 }
 
 TEST_F(Catalogue, MalformedShapesAreSkipped) {
     ShapeMgr shapes;
-    const std::string text =
-        "5050\t5\t5\t10001/00000/00100/00000/10001\n"  // good: 20 tiles
-        "5051\t5\t5\t00000/00000/00000/00000/00000\n"  // 25 tiles: odd
-        "5052\t4\t4\t0000/0000/0000/0000\n"            // no layout for 4-4
-        "5053\t5\t5\t00000/00000/00000/00000\n"        // a row short
-        "5054\t5\t5\t0000x/00000/00000/00000/00001\n"  // not a digit
-        "5050\t5\t5\t00000/00000/00000/00000/00001\n"  // id twice
-        "5055\t5\t5\t11111/11111/11111/11111/11111\n"  // no tile
-        "6080\t6\t8\t000000/000000/000000/000000/000000/000000/000000/000000\n";
+    const std::string text = std::string(kShapeHead) +
+                             "5050\t5\t5\t10001/00000/00100/00000/10001\n"  // good: 20 tiles
+                             "5051\t5\t5\t00000/00000/00000/00000/00000\n"  // 25 tiles: odd
+                             "5052\t4\t4\t0000/0000/0000/0000\n"            // no layout for 4-4
+                             "5053\t5\t5\t00000/00000/00000/00000\n"        // a row short
+                             "5054\t5\t5\t0000x/00000/00000/00000/00001\n"  // not a digit
+                             "5050\t5\t5\t00000/00000/00000/00000/00001\n"  // id twice
+                             "5055\t5\t5\t11111/11111/11111/11111/11111\n"  // no tile
+                             "6080\t6\t8\t000000/000000/000000/000000/000000/000000/000000/000000\n";
     ASSERT_EQ(shapes.Load(text), 2);
     const ShapeData* s = shapes.GetShape(5050);
     ASSERT_NE(s, nullptr);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include "build_paths.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
@@ -57,6 +62,62 @@ TEST_F(Content, EveryRecordLoadsAndNamesAnExistingShape) {
     // Record 0 is the first board of the very first run: as gentle as level 1.
     EXPECT_EQ(levels.Data_[0].Shapeid_, levels.Data_[1].Shapeid_);
     EXPECT_EQ(levels.Data_[0].Boom_, 0);
+}
+
+// Cells of the committed table's data lines, split the plainest way.
+std::vector<std::vector<int>> PlainRecords(std::string_view path, bool lastIsCells) {
+    std::ifstream in(std::filesystem::path(PEBBLIX_SOURCE_ASSETS) / path);
+    std::vector<std::vector<int>> out;
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n) {
+        if (n < 2) continue;  // titles and names
+        std::vector<int> rec;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, '\t');) {
+            if (lastIsCells && rec.size() == 3) {
+                for (char c : cell)
+                    if (c != '/') rec.push_back(c - '0');
+            } else {
+                rec.push_back(std::stoi(cell));
+            }
+        }
+        out.push_back(rec);
+    }
+    return out;
+}
+
+TEST_F(Content, TheCatalogueHoldsExactlyWhatTheFilesSay) {
+    const auto plainShapes = PlainRecords(ShapeMgr::kPath, true);
+    ASSERT_EQ(shapes.Data_.size(), plainShapes.size());
+    EXPECT_EQ(shapes.Data_.size(), 102u);
+    for (size_t i = 0; i < plainShapes.size(); ++i) {
+        const ShapeData& s = shapes.Data_[i];
+        std::vector<int> got = {s.ID_, s.Row_, s.Col_};
+        got.insert(got.end(), s.Datas_.begin(), s.Datas_.end());
+        EXPECT_EQ(got, plainShapes[i]) << "shape line " << i + 3;
+    }
+    const auto plainLevels = PlainRecords(LevelMgr::kPath, false);
+    ASSERT_EQ(levels.Data_.size(), plainLevels.size());
+    EXPECT_EQ(levels.Data_.size(), 1601u);
+    for (size_t i = 0; i < plainLevels.size(); ++i) {
+        const LevelData& l = levels.Data_[i];
+        EXPECT_EQ((std::vector<int>{l.ID_, l.Shapeid_, l.Time_, l.Boom_, l.Up_, l.Down_, l.Left_, l.Right_,
+                                    l.Props_}),
+                  plainLevels[i])
+            << "level line " << i + 3;
+    }
+}
+
+TEST(ContentFacts, TheGeneratorBuildsOnWhatTheGameStates) {
+    std::ifstream in(std::filesystem::path(PEBBLIX_SOURCE_ASSETS) / "../tools/levelgen/board_facts.json");
+    ASSERT_TRUE(in);
+    const auto facts = nlohmann::json::parse(in);
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& m : facts.at("boardSizes")) sizes.emplace_back(m.at(0).get<int>(), m.at(1).get<int>());
+    const std::vector<std::pair<int, int>> game(ShapeMgr::kModels.begin(), ShapeMgr::kModels.end());
+    EXPECT_EQ(sizes, game);
+    EXPECT_EQ(facts.at("bombSeconds").get<int>() * 1000, LLLBox::kBombTime);
+    EXPECT_EQ(LLLookLogic::kBombTime, LLLBox::kBombTime);
 }
 
 TEST_F(Content, TheLevelsMakeADifficultyCurve) {

@@ -106,6 +106,36 @@ engine::AppOptions HeadlessOptions(const std::string& dataDir) {
     return o;
 }
 
+// The built-in texts come through the app's resources on first use; without the file the names stand in.
+TEST(BuiltInTextsInTheApp, ReadFromTheAssetsOnFirstUseOrTheirNamesWhenTheFileIsMissing) {
+    engine::Log::SetQuiet(true);
+    LanguageState::Instance().SetBackend({});
+    LgeLib::Reset();
+    {
+        TempDataDir dir;
+        engine::App app(HeadlessOptions(dir.str()));
+        EXPECT_EQ(LgeLib::Best["Korean"], "최고 점수");
+    }
+    LgeLib::Reset();
+    {
+        TempDataDir dir, empty;
+        engine::AppOptions o = HeadlessOptions(dir.str());
+        o.assetRoots = {empty.str()};
+        engine::App app(o);
+        std::vector<std::string> errors;
+        const int sub =
+            engine::Log::Subscribe([&](const std::string& m, const std::string&, engine::LogType t) {
+                if (t == engine::LogType::Error) errors.push_back(m);
+            });
+        EXPECT_EQ(LgeLib::Best["Korean"], "Best");
+        EXPECT_EQ(LgeLib::Next.Current(), "Next");
+        engine::Log::Unsubscribe(sub);
+        EXPECT_EQ(errors,
+                  (std::vector<std::string>{"LgeLib: cfg/LgeLib.json is missing; texts show their names"}));
+    }
+    LgeLib::Reset();
+}
+
 // The game's own path: the preference "lge" in the store, the device's language and the locale files of
 // the asset root.
 TEST(LanguageInTheApp, FirstStartFollowsTheDeviceAndAPickSurvivesARestart) {

@@ -52,26 +52,44 @@ void ExpectSoundTranslation(std::string_view where, std::string_view english, in
     }
 }
 
-TEST(BuiltInTexts, SeventyThreeTextsInAllTenLanguages) {
+// The shipped texts, read as the game reads them.
+class BuiltInTexts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetQuiet(true);
+        const std::optional<std::string> text = ReadSourceAsset(std::string(LgeLib::kPath));
+        ASSERT_TRUE(text);
+        LocaleLog warnings(engine::LogType::Warning);
+        LocaleLog errors(engine::LogType::Error);
+        LgeLib::Load(*text);
+        EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    }
+    void TearDown() override { LgeLib::Reset(); }
+};
+
+TEST_F(BuiltInTexts, SeventyThreeTextsInAllTenLanguages) {
     const auto texts = LgeLib::Texts();
     ASSERT_EQ(texts.size(), 73u);
     std::set<std::string_view> names;
     for (const LgeLib::Field& f : texts) {
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        EXPECT_EQ(f.name, f.text->key);
+        const std::string_view english = f.text->At(0);
         for (int i = 0; i < kLanguageCount; ++i) {
-            ExpectSoundTranslation(f.name, f.text->English, i, f.text->At(i));
+            ExpectSoundTranslation(f.name, english, i, f.text->At(i));
             EXPECT_EQ((*f.text)[kLanguageCodes[i]], f.text->At(i));
         }
         // a copied English text in another language is almost always a forgotten translation
         int sameAsEnglish = 0;
-        for (int i = 1; i < kLanguageCount; ++i) sameAsEnglish += f.text->At(i) == f.text->English;
+        for (int i = 1; i < kLanguageCount; ++i) sameAsEnglish += f.text->At(i) == english;
         EXPECT_LE(sameAsEnglish, 3) << f.name;
     }
     EXPECT_FALSE(names.contains("Lge"));
     EXPECT_FALSE(names.contains("LgeIndex"));
 }
 
-TEST(BuiltInTexts, LookupByCode) {
+TEST_F(BuiltInTexts, LookupByCode) {
     EXPECT_EQ(LgeLib::Best["Arabic"], "الأفضل");
     EXPECT_EQ(LgeLib::Best["English"], "BEST");
     EXPECT_EQ(LgeLib::Best["German"], "BEST");  // unknown codes read English
@@ -79,9 +97,11 @@ TEST(BuiltInTexts, LookupByCode) {
     EXPECT_EQ(LgeLib::Lv["English"], "Lv-");
     EXPECT_EQ(FormatText(LgeLib::AddTime["Russian"], 30), "Время: +30 с");
     EXPECT_EQ(FormatText(LgeLib::Badger["ChineseSimplified"], "👉👉", "💡💡"), "👉👉惊喜💡💡");
+    EXPECT_EQ(LgeLib::Next["French"], "Suivant");
+    EXPECT_EQ(LgeLib::AddBomTime["English"], "The bomb exploded!\nThere was no bomb after the resurrection!");
 }
 
-TEST(BuiltInTexts, EachLanguageNamedInItself) {
+TEST_F(BuiltInTexts, EachLanguageNamedInItself) {
     std::set<std::string_view> seen;
     for (int i = 0; i < kLanguageCount; ++i) {
         const std::string_view name = LgeLib::Lge.At(i);
@@ -91,6 +111,45 @@ TEST(BuiltInTexts, EachLanguageNamedInItself) {
     EXPECT_EQ(LgeLib::Lge["ChineseSimplified"], "简体中文");
     EXPECT_EQ(LgeLib::Lge["ChineseTraditional"], "繁體中文");
     EXPECT_EQ(LgeLib::Lge["Japanese"], "日本語");
+}
+
+// A broken text file never stops the game: what is missing reads English, then the entry's name.
+TEST(BuiltInTextFile, FaultsAreLoggedAndFallBackToEnglishThenTheName) {
+    engine::Log::SetQuiet(true);
+    {
+        LocaleLog warnings(engine::LogType::Warning);
+        LgeLib::Load(R"({"_note": "for people",
+                         "Best": {"English": "BEST", "French": "MEILLEUR", "Frnech": "x"},
+                         "Next": {"French": "Suivant"},
+                         "Bset": {"English": "typo"},
+                         "Claim": "Claim"})",
+                     "test.json");
+        EXPECT_EQ(LgeLib::Best["French"], "MEILLEUR");
+        EXPECT_EQ(LgeLib::Best["Korean"], "BEST");
+        EXPECT_EQ(LgeLib::Next["French"], "Suivant");
+        EXPECT_EQ(LgeLib::Next["Korean"], "Next") << "no English: the name";
+        EXPECT_EQ(LgeLib::Share["Arabic"], "Share") << "no entry: the name";
+        const auto count = [&](std::string_view needle) {
+            int n = 0;
+            for (const auto& l : warnings.lines) n += l.find(needle) != std::string::npos;
+            return n;
+        };
+        EXPECT_EQ(count("LgeLib: test.json: Best: unknown key 'Frnech'"), 1);
+        EXPECT_EQ(count("LgeLib: test.json: unknown key 'Bset'"), 1);
+        EXPECT_EQ(count("LgeLib: test.json: Best has no Korean text; English stands in"), 1);
+        EXPECT_EQ(count("LgeLib: test.json: Next has no English text; its name stands in"), 1);
+        EXPECT_EQ(count("Claim is not an object"), 1);
+        EXPECT_EQ(count("LgeLib: test.json: no entry Share; its name stands in"), 1);
+        EXPECT_EQ(count("_note"), 0);
+    }
+    for (const char* broken : {"", "{\"Best\": ", "[1, 2]"}) {
+        LocaleLog errors(engine::LogType::Error);
+        LgeLib::Load(broken, "broken.json");
+        EXPECT_EQ(errors.lines.size(), 1u) << broken;
+        EXPECT_EQ(LgeLib::Best["English"], "Best");
+        EXPECT_EQ(LgeLib::Lge.At(3), "Lge");
+    }
+    LgeLib::Reset();
 }
 
 TEST(LocaleFiles, EveryFileHasEveryLabelKeyAndNothingElse) {

@@ -10,6 +10,7 @@
 #include "data/Localization.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "locale/LocaleTestUtil.h"
 #include "toolkit/TextLayout.h"
 
 namespace pebblix {
@@ -20,8 +21,20 @@ const LgeText* const kButtonTexts[] = {&LgeLib::Claim, &LgeLib::Next,   &LgeLib:
                                        &LgeLib::Free,  &LgeLib::Play2,  &LgeLib::PlayNow, &LgeLib::Use,
                                        &LgeLib::Inuse, &LgeLib::NewGame};
 
+// The shipped texts for one test, as the game reads them; the sheets are of real texts, not their names.
+struct ShippedTexts {
+    ShippedTexts() {
+        const std::optional<std::string> text = test::ReadSourceAsset(std::string(LgeLib::kPath));
+        EXPECT_TRUE(text);
+        if (text) LgeLib::Load(*text);
+        EXPECT_NE(std::string(LgeLib::Claim["ChineseSimplified"]), "Claim") << "the texts did not load";
+    }
+    ~ShippedTexts() { LgeLib::Reset(); }
+};
+
 TEST(TextSheet, ButtonTextsFitAndEveryLanguageRenders) {
     engine::Log::SetQuiet(true);
+    ShippedTexts shipped;
     engine::PlatformConfig cfg;
     cfg.width = 1280;
     cfg.height = 1500;
@@ -80,6 +93,7 @@ TEST(TextSheet, ButtonTextsFitAndEveryLanguageRenders) {
 
 TEST(TextSheet, WrappedTextsBreakWhereEachLanguageAllows) {
     engine::Log::SetQuiet(true);
+    ShippedTexts shipped;
     engine::PlatformConfig cfg;
     cfg.width = 1280;
     cfg.height = 1400;

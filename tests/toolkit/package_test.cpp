@@ -165,7 +165,7 @@ TEST_F(PackageTest, UnknownAttributesAndBadValuesAreWarnedWithTheirLine) {
     EXPECT_EQ(log.Count("UI/W/package.xml:1: image \"x\": missing file UI/W/x.png"), 1);
     auto c = UIPackage::CreateObject("W", "C");
     ASSERT_TRUE(c);
-    EXPECT_EQ(log.Count("UI/W/C.xml:2: unknown attribute \"colour\" on <text>"), 1);
+    EXPECT_EQ(log.Count("UI/W/C.xml:2: <text>: unknown key 'colour'"), 1);
     EXPECT_EQ(log.Count("UI/W/C.xml:3: xy=\"a,b\" is not two numbers"), 1);
     EXPECT_EQ(log.Count("UI/W/C.xml:4: no image ui://W/nothing"), 1);
     EXPECT_EQ(log.Count("UI/W/C.xml:5: unknown element <widget>"), 1);
@@ -179,6 +179,33 @@ TEST_F(PackageTest, UnknownAttributesAndBadValuesAreWarnedWithTheirLine) {
     root->DrawTree(renderer);
     EXPECT_TRUE(renderer.sprites.empty());
     EXPECT_EQ(log.lines.size(), lines);
+}
+
+TEST_F(PackageTest, AnAttributeNoReaderAsksForIsReportedOncePerFile) {
+    files.Put("UI/K/package.xml",
+              "<package name='K'>\n<component name='C' nine='1,1,1,1'/>\n<component name='D'/></package>");
+    files.Put("UI/K/C.xml",
+              "<component size='100,100'>\n"
+              "  <button name='a' size='10,10' sond='x'/>\n"
+              "  <button name='b' size='10,10' sond='x' title='B'/>\n"
+              "  <component name='c' size='10,10' mode='check' down-scale='0.9'/>\n"
+              "  <transition name='t'><item target='a' type='visible' value='false' from='1'/></transition>\n"
+              "</component>\n");
+    files.Put("UI/K/D.xml", "<component size='10,10'><graph name='g' sond='x'/></component>\n");
+    LogCapture log;
+    ASSERT_NE(UIPackage::AddPackage("K"), nullptr);
+    EXPECT_EQ(log.Count("UI/K/package.xml:2: <component>: unknown key 'nine'"), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(UIPackage::CreateObject("K", "C"));
+    ASSERT_TRUE(UIPackage::CreateObject("K", "D"));
+    // The typo copied onto two buttons and built three times is one line; another file says it again.
+    EXPECT_EQ(log.Count("unknown key 'sond'"), 2);
+    EXPECT_EQ(log.Count("UI/K/C.xml:2: <button>: unknown key 'sond'"), 1);
+    EXPECT_EQ(log.Count("UI/K/D.xml:1: <graph>: unknown key 'sond'"), 1);
+    // Known elsewhere, but nothing reads it here.
+    EXPECT_EQ(log.Count("UI/K/C.xml:4: <component>: unknown key 'mode'"), 1);
+    EXPECT_EQ(log.Count("UI/K/C.xml:4: <component>: unknown key 'down-scale'"), 1);
+    EXPECT_EQ(log.Count("UI/K/C.xml:5: <item>: unknown key 'from'"), 1);
+    EXPECT_EQ(log.Count("unknown key"), 6) << "nothing that is read counts as unknown";
 }
 
 TEST_F(PackageTest, AtlasImagesShareTheirPageAndGoWithThePackage) {

@@ -2,14 +2,15 @@
 """Makes the link game's board shapes and level records.
 
     python3 tools/levelgen/levelgen.py            # writes assets/levels/shapes.tsv and levels.tsv
-    python3 tools/levelgen/levelgen.py --check    # exits 1 when the committed files differ
+    python3 tools/levelgen/levelgen.py --check    # exits 1 when the committed files differ or break a rule
     python3 tools/levelgen/levelgen.py --preview  # prints every shape as a picture
 
-Standard library only; the output depends on nothing but this file, so the committed data can be
-made again byte for byte. docs/content.md ("Levels") explains the difficulty curve.
+Standard library only; the output depends on nothing but this file and board_facts.json (what the
+game fixes), so the committed data can be made again byte for byte. docs/content.md ("Levels") explains the difficulty curve.
 """
 
 import argparse
+import json
 import math
 import random
 import sys
@@ -18,13 +19,11 @@ from pathlib import Path
 SEED = 20240611
 LEVEL_COUNT = 1600  # records 1..1600 are levels 1..1600; record 0 is level 1 of the very first run
 
-# Board sizes (width, height) the game window has a layout for, smallest area first.
-MODELS = sorted(
-    [(5, 5), (5, 6), (5, 8), (5, 10), (6, 8), (6, 9), (6, 10), (6, 11), (6, 12), (7, 7), (7, 8),
-     (7, 9), (7, 10), (7, 11), (7, 12), (8, 9), (8, 11), (8, 12), (9, 9), (9, 12), (9, 13)],
-    key=lambda m: (m[0] * m[1], m[0]))
-
-BOMB_TIME_S = 100  # a bomb's countdown, fixed by the game
+# What the game fixes: the board sizes (width, height) its window has a layout for, and a bomb's
+# countdown. The game states them in its code too; a test checks that both agree.
+FACTS = json.loads((Path(__file__).resolve().parent / "board_facts.json").read_text(encoding="utf-8"))
+MODELS = sorted((tuple(m) for m in FACTS["boardSizes"]), key=lambda m: (m[0] * m[1], m[0]))
+BOMB_TIME_S = FACTS["bombSeconds"]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -624,22 +623,68 @@ def build_levels(shapes):
 
 # ---------------------------------------------------------------------------------------------
 
+# Both files are tables: line 1 titles for people, line 2 the names the game reads, then the records.
+SHAPE_COLUMNS = ["_ID", "_Row", "_Col", "_Datas"]
+LEVEL_COLUMNS = ["_ID", "_Shapeid", "_Time", "_Boom", "_Up", "_Down", "_Left", "_Right", "_Props"]
+
+
 def render_shapes(shapes):
-    lines = ["# Link board outlines, made by tools/levelgen/levelgen.py; do not edit by hand.",
-             "# _ID\t_Row (width)\t_Col (height)\t_Datas: rows from the top, '/' between rows, one digit a cell, "
-             "0 = tile"]
+    lines = ["\t".join(["outline (made by tools/levelgen/levelgen.py; do not edit by hand)", "width", "height",
+                        "cells: rows from the top, '/' between rows, one digit a cell, 0 = tile"]),
+             "\t".join(SHAPE_COLUMNS)]
     for sid, w, h, name, grid in shapes:
         lines.append(f"{sid}\t{w}\t{h}\t{shape_text(grid)}")
     return "\n".join(lines) + "\n"
 
 
 def render_levels(levels):
-    lines = ["# Link level records, made by tools/levelgen/levelgen.py; do not edit by hand.",
-             "# Record n is level n; record 0 is level 1 of the first run. _Time in seconds.",
-             "# _ID\t_Shapeid\t_Time\t_Boom\t_Up\t_Down\t_Left\t_Right\t_Props"]
+    lines = ["\t".join(["level (record 0: level 1 of the first run; made by tools/levelgen/levelgen.py, do not edit)",
+                        "shape", "seconds", "bombs", "up", "down", "left", "right", "hammers"]),
+             "\t".join(LEVEL_COLUMNS)]
     for r in levels:
         lines.append("\t".join(str(v) for v in r))
     return "\n".join(lines) + "\n"
+
+
+def read_table(path, columns):
+    """The records of a committed table as lists of text cells, or a problem."""
+    lines = [l for l in path.read_text(encoding="utf-8").splitlines() if l]
+    if len(lines) < 3 or lines[1].split("\t") != columns:
+        return None, f"{path}: line 2 must name the columns {' '.join(columns)}"
+    return [l.split("\t") for l in lines[2:]], None
+
+
+def check_records(out):
+    """What the committed files must be whoever made them: records the game accepts, on the facts it
+    states (board sizes, bomb time)."""
+    problems = []
+    shapes, p1 = read_table(out / "shapes.tsv", SHAPE_COLUMNS)
+    levels, p2 = read_table(out / "levels.tsv", LEVEL_COLUMNS)
+    problems += [p for p in (p1, p2) if p]
+    if problems:
+        return problems
+    tiles = {}
+    for n, (sid, w, h, cells) in enumerate(shapes, start=3):
+        rows = cells.split("/")
+        if (int(w), int(h)) not in MODELS:
+            problems.append(f"shapes.tsv:{n}: {w}-{h} is not a board size of the game")
+        elif len(rows) != int(h) or any(len(r) != int(w) for r in rows):
+            problems.append(f"shapes.tsv:{n}: cells do not make {w} by {h}")
+        count = cells.count("0")
+        if count < 2 or count % 2:
+            problems.append(f"shapes.tsv:{n}: {count} tiles, not an even number")
+        tiles[int(sid)] = count
+    for n, record in enumerate(levels, start=3):
+        lid, sid, time, bombs, *_ = (int(v) for v in record)
+        if lid != n - 3:
+            problems.append(f"levels.tsv:{n}: record {lid} out of order")
+        if sid not in tiles:
+            problems.append(f"levels.tsv:{n}: no shape {sid}")
+        if time <= 0 or (bombs and time < BOMB_TIME_S + 20):
+            problems.append(f"levels.tsv:{n}: {time} s is too short (a bomb counts down {BOMB_TIME_S} s)")
+    if len(levels) < 1501:
+        problems.append(f"levels.tsv: {len(levels)} records; the game draws late levels from the last 1500")
+    return problems
 
 
 def preview(shapes):
@@ -671,7 +716,10 @@ def main():
                  if not (out / n).exists() or (out / n).read_text(encoding="utf-8") != text]
         for n in stale:
             print(f"{out / n} is not what the generator makes; run tools/levelgen/levelgen.py", file=sys.stderr)
-        return 1 if stale else 0
+        problems = [] if stale else check_records(out)
+        for p in problems:
+            print(p, file=sys.stderr)
+        return 1 if stale or problems else 0
     out.mkdir(parents=True, exist_ok=True)
     for n, text in files.items():
         (out / n).write_text(text, encoding="utf-8", newline="\n")

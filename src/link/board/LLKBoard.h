@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/board/AStarCom.h"
+#include "link/board/LLLBox.h"
 #include "link/board/LLLookAction.h"
 #include "link/board/Point.h"
 
@@ -27,7 +28,7 @@ struct ImgSort {
 // the level's rules nor the window.
 class LLKBoard {
   public:
-    static constexpr int kBombTime = 100000;  // ms on a new bomb
+    static constexpr int kBombTime = LLLBox::kBombTime;  // ms on a new bomb
 
     LLKBoard() = default;
     LLKBoard(const LLKBoard&) = delete;

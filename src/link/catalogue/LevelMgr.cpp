@@ -4,17 +4,38 @@
 #include <map>
 #include <string>
 
+#include "data/TableBase.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "link/LinkRandom.h"
-#include "link/catalogue/RecordText.h"
 
 namespace pebblix {
 
 namespace {
 constexpr int kMaxId = 99999;  // a mistyped id must not make the table huge
-}
+
+// A record of the table, under the names of the level's fields.
+struct LevelRow {
+    LevelData d;
+
+    static TableColumn<LevelRow> Field(std::string name, int LevelData::*member) {
+        return {std::move(name), "int", [member](LevelRow& r, std::string_view cell) {
+                    return table_cell::Convert(cell, r.d.*member);
+                }};
+    }
+    static const TableColumns<LevelRow>& Columns() {
+        static const TableColumns<LevelRow> c = {
+            Field("_ID", &LevelData::ID_),       Field("_Shapeid", &LevelData::Shapeid_),
+            Field("_Time", &LevelData::Time_),   Field("_Boom", &LevelData::Boom_),
+            Field("_Up", &LevelData::Up_),       Field("_Down", &LevelData::Down_),
+            Field("_Left", &LevelData::Left_),   Field("_Right", &LevelData::Right_),
+            Field("_Props", &LevelData::Props_),
+        };
+        return c;
+    }
+};
+}  // namespace
 
 LevelMgr::LevelMgr() {}
 
@@ -37,25 +58,32 @@ bool LevelMgr::LoadFromResources() {
 int LevelMgr::Load(std::string_view text, std::string_view source) {
     Data_.clear();
     const std::string where(source);
+    std::vector<TableRowInfo> info;
+    const auto rows = LoadLocalTable::ProcessText<LevelRow>(text, source, false, &info);
     std::map<int, LevelData> byId;
-    record_text::ForEachRecord(text, [&](int lineNo, const std::vector<std::string_view>& f) {
-        const auto bad = [&](const std::string& why) {
-            engine::Log::Warn(where + ":" + std::to_string(lineNo) + ": level skipped, " + why);
-        };
-        if (f.size() != 9) return bad("expected 9 fields, found " + std::to_string(f.size()));
-        int v[9];
-        for (size_t i = 0; i < 9; ++i) {
-            const auto n = record_text::ParseInt(f[i]);
-            if (!n) return bad("field " + std::to_string(i + 1) + " is not a number");
-            v[i] = *n;
+    if (rows && LoadLocalTable::HasEveryColumn<LevelRow>(text, where)) {
+        for (size_t i = 0; i < rows->size(); ++i) {
+            const auto bad = [&](const std::string& why) {
+                engine::Log::Warn(where + ":" + std::to_string(info[i].line) + ": level skipped, " + why);
+            };
+            const LevelData& d = (*rows)[i].d;
+            if (info[i].cells != info[i].names) {
+                bad("expected " + std::to_string(info[i].names) + " fields, found " +
+                    std::to_string(info[i].cells));
+            } else if (!info[i].converted) {
+                bad("a field is not a number");
+            } else if (d.ID_ < 0 || d.ID_ > kMaxId) {
+                bad("id must be 0 to " + std::to_string(kMaxId));
+            } else if (d.Time_ <= 0 || d.Time_ > 1000000) {
+                // A clock in milliseconds must fit an int.
+                bad("time must be 1 to 1000000 seconds");
+            } else if (d.Boom_ < 0 || d.Props_ < 0) {
+                bad("negative bombs or hammers");
+            } else if (!byId.emplace(d.ID_, d).second) {
+                bad("id " + std::to_string(d.ID_) + " given twice");
+            }
         }
-        const LevelData d{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
-        if (d.ID_ < 0 || d.ID_ > kMaxId) return bad("id must be 0 to " + std::to_string(kMaxId));
-        // A clock in milliseconds must fit an int.
-        if (d.Time_ <= 0 || d.Time_ > 1000000) return bad("time must be 1 to 1000000 seconds");
-        if (d.Boom_ < 0 || d.Props_ < 0) return bad("negative bombs or hammers");
-        if (!byId.emplace(d.ID_, d).second) return bad("id " + std::to_string(d.ID_) + " given twice");
-    });
+    }
     if (byId.empty()) {
         engine::Log::Error(where + ": no usable level");
         return 0;

@@ -131,7 +131,6 @@ void ContinueWnd::Tick(int ms) {
 
 void ContinueWnd::OnBuy() {
     if (_TouchBtn) return;
-    SoundManager::PlayClip("通用按钮");
     if (MyData::LookAdsBorn(_BornCount))
         Continue();
     else

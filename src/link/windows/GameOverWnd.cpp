@@ -114,7 +114,6 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
             if (auto* name = btn->GetChild("name")) name->SetText(std::to_string(ContinuePrice()));
             btn->onClick.Set([this] {
                 if (leaving_) return;
-                SoundManager::PlayClip("通用按钮");
                 if (MyData::LookAdsBorn(bornCount_)) {
                     _Continue = answer_;
                     close(nullptr);
@@ -205,7 +204,6 @@ void GameOverWnd::Update500() {
 
 void GameOverWnd::LookAds() {
     if (leaving_) return;
-    SoundManager::PlayClip("通用按钮");
     const bool shown = level_windows::ShowVideo([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
         if (!ok || alive.expired() || leaving_) return;
         const int coins = VideoCoins();

@@ -70,11 +70,7 @@ void LevelWnd::OnCreate() {
             Msg::Send(MsgID::OpenMain);
         });
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
-    if (auto* o = w->GetChild("imgBtn"))
-        o->onClick.Add([] {
-            SoundManager::PlayClip("通用按钮");
-            UIServices::Open("ThemeWnd");
-        });
+    if (auto* o = w->GetChild("imgBtn")) o->onClick.Add([] { UIServices::Open("ThemeWnd"); });
     taskBtn = w->GetChild("taskBtn");
     if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();
@@ -126,12 +122,13 @@ void LevelWnd::LvOnClick(int level) {
 }
 
 void LevelWnd::LvOnMaxClick() {
+    // Not a button of the package, so the click sound is played here.
+    SoundManager::PlayClip("通用按钮");
     Play(ImgMgr::MaxLv(), "关卡模式直接进入最大关卡");
 }
 
 void LevelWnd::Play(int level, const char* event) {
     if (!Visible()) return;
-    SoundManager::PlayClip("通用按钮");
     ImgMgr::SetCurLv(level);
     GameCtrl::inst()->Show();
     Msg::AnalyticsLog("lv", event);

@@ -5,7 +5,6 @@
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
-#include "data/SoundManager.h"
 #include "link/GameCtrl.h"
 #include "link/LLLookCtrl.h"
 #include "link/windows/LevelOutcome.h"
@@ -37,14 +36,9 @@ void PauseWnd::OnCreate() {
         });
     if (auto* o = find("dipanel.restarBtn"))
         o->onClick.Add([this] { Leave([] { GameCtrl::inst()->ReStart(); }); });
-    if (auto* o = find("dipanel.phbBtn"))
-        o->onClick.Add([] {
-            SoundManager::PlayClip("通用按钮");
-            Msg::Send(MsgID::OpenPhb);
-        });
+    if (auto* o = find("dipanel.phbBtn")) o->onClick.Add([] { Msg::Send(MsgID::OpenPhb); });
     if (auto* o = find("dipanel.themeBtn"))
         o->onClick.Add([this] {
-            SoundManager::PlayClip("通用按钮");
             // The themes on their backgrounds tab; the board comes back when they close.
             if (LLLookWnd::Exist()) LLLookWnd::Instance()->Hide();
             UIServices::Open("ThemeWnd", {.index = 1, .done = [] {
@@ -52,11 +46,7 @@ void PauseWnd::OnCreate() {
                                           }});
             Close();
         });
-    if (auto* o = find("dipanel.shareBtn"))
-        o->onClick.Add([] {
-            SoundManager::PlayClip("通用按钮");
-            Msg::Send(MsgID::OnShare);
-        });
+    if (auto* o = find("dipanel.shareBtn")) o->onClick.Add([] { Msg::Send(MsgID::OnShare); });
     auto bindSlider = [&](const char* path, int* value, void (*store)()) {
         auto* obj = find(path);
         auto* s = obj ? obj->asSlider() : nullptr;
@@ -78,7 +68,6 @@ void PauseWnd::OnCreate() {
 }
 
 void PauseWnd::Leave(void (*then)()) {
-    SoundManager::PlayClip("通用按钮");
     resume_ = false;
     close(nullptr);
     toolkit::GTween::DelayedCall(kLeaveDelay).OnComplete([then] { then(); });
