@@ -30,6 +30,7 @@ AnalyseUtils::~AnalyseUtils() {
 }
 
 void AnalyseUtils::Start() {
+    Sign_.clear();
     ISDKUtils* bridge = ISDKUtils::Get();
     StartFrom(bridge ? bridge->RequestSign() : std::string());
 }

@@ -13,6 +13,14 @@ namespace {
 // wait for the next frames, and past the backlog limit they are dropped.
 constexpr size_t kPerFrame = 8;
 constexpr size_t kBacklog = 256;
+
+// A whole log file pasted into one error would make a URL no server takes.
+std::string Capped(const std::string& s, size_t max) {
+    if (s.size() <= max) return s;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n) + "…";
+}
 }  // namespace
 
 LogCollect::~LogCollect() {
@@ -51,10 +59,11 @@ std::string LogCollect::BuildText(const std::string& logString, const std::strin
     const std::string device = "deviceName: " + d.deviceName + "\ndeviceModel: " + d.deviceModel +
                                "\noperatingSystem:" + d.operatingSystem +
                                "\ngraphicsDeviceName: " + d.graphicsDeviceName + "\n";
-    const std::string trace = mIsShowStackTrace ? stackTrace : std::string();
+    const std::string trace = mIsShowStackTrace ? Capped(stackTrace, kMaxPart) : std::string();
+    const std::string message = Capped(logString, kMaxPart);
     std::string text = type == engine::LogType::Exception
-                           ? "device: " + device + "\nException: " + logString + "\nstack trace: " + trace
-                           : device + "\n Error:" + logString + "\nstack trace: " + trace;
+                           ? "device: " + device + "\nException: " + message + "\nstack trace: " + trace
+                           : device + "\n Error:" + message + "\nstack trace: " + trace;
     return text + "\n Sign:" + AnalyseUtils::Sign_;
 }
 

@@ -16,6 +16,8 @@ class LogCollect : public engine::Component {
     static constexpr const char* kPath = "/php/public/";
     // Driver errors a phone reports by the hundred when the app goes to the background.
     static constexpr const char* kIgnored[] = {"EGL_BAD_ALLOC", "EGL_BAD_NATIVE_WINDOW"};
+    // Longest message and stack trace uploaded, in bytes; longer ones are cut.
+    static constexpr size_t kMaxPart = 2000;
 
     ~LogCollect() override;
     void Start() override;
