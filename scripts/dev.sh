@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcxxopts-dev libspdlog-dev
   librsvg2-dev libcairo2-dev libfreetype-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev chromium
 )
 
 deps() {
