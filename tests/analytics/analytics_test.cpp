@@ -330,6 +330,48 @@ TEST(ErrorUpload, TextWithQueryCharactersArrivesWholeOnce) {
     EXPECT_EQ(r.apk(), "Pebblix/" PEBBLIX_VERSION);
 }
 
+TEST(DownloadJson, AnswersOnTheMainThreadAsTextOrAsAFile) {
+    Recorder r;
+    GameHarness h(Against(r));
+    h.Run(0.5);
+    EXPECT_EQ(DownloadJson::Normalise("http://h/p?log=a b\nc|é"), "http://h/p?log=a%20b%0Ac%7C%C3%A9");
+    EXPECT_EQ(DownloadJson::Normalise("http://h/p?log=a%26b"), "http://h/p?log=a%26b") << "encoded stays";
+    EXPECT_EQ(DownloadJson::BaseUrl(" stats.example.com/ "), "https://stats.example.com");
+    EXPECT_EQ(DownloadJson::BaseUrl("http://127.0.0.1:9"), "http://127.0.0.1:9");
+    EXPECT_EQ(DownloadJson::BaseUrl(""), "");
+
+    const auto main = std::this_thread::get_id();
+    struct Case {
+        std::string url, name, answer;
+    };
+    const std::string ok = r.base() + "/php/public/?log=x";
+    const Case cases[] = {
+        {ok, "", "ok"},
+        {ok, "answer.txt", "11"},
+        {ok, "../escape.txt", ""},  // not a plain file name: nothing is fetched or written
+        {"http://127.0.0.1:1/nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string got = "(none)";
+        bool onMain = false;
+        DownloadJson::DownJson(
+            c.url,
+            [&](const std::string& s) {
+                got = s;
+                onMain = std::this_thread::get_id() == main;
+            },
+            c.name);
+        h.app().web().WaitAll(5000);
+        EXPECT_EQ(got, c.answer) << c.url << " " << c.name;
+        EXPECT_TRUE(onMain);
+    }
+    std::ifstream in(std::filesystem::path(h.dataDir()) / "answer.txt");
+    std::string body;
+    std::getline(in, body);
+    EXPECT_EQ(body, "ok");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(h.dataDir()) / ".." / "escape.txt"));
+}
+
 // A frame's own time with the host dead, or answering later than the request's timeout.
 TEST(WebFailures, DeadAndSlowHostsLeaveTheFrameTimeAlone) {
     // Dead: a port that was just free. Slow: a socket that listens but never answers.
