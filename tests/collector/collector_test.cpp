@@ -122,13 +122,17 @@ class CollectorProcess {
         std::smatch m;
         if (std::regex_search(line, m, std::regex(R"(:(\d+)/)"))) port_ = std::stoi(m[1]);
     }
-    ~CollectorProcess() {
+    ~CollectorProcess() { Stop(); }
+    // SIGTERM; true when the collector then exited with 0.
+    bool Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
             waitpid(pid_, &status, 0);
             exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            pid_ = -1;
         }
+        return exitedCleanly_;
     }
     int port() const { return port_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -178,6 +182,7 @@ TEST(CollectorEndToEnd, TheGameOverMidnightIsStoredExactly) {
         ASSERT_GT(c.port(), 0);
         const auto r = PlayAgainst(c.url(), dir);
         ASSERT_EQ(r.code, 0) << r.text;
+        EXPECT_TRUE(c.Stop()) << "SIGTERM ends the collector cleanly";
     }
     Store s(db);
     std::vector<std::string> usage;
