@@ -239,7 +239,8 @@ nlohmann::json Store::Summary() const {
                "ORDER BY COUNT(*) DESC, MAX(received_ms) DESC LIMIT 500");
         while (s && s.Step()) {
             nlohmann::json apks = nlohmann::json::array();
-            for (auto a : Split(s.ColText(5), ',')) apks.push_back(std::string(a));
+            const std::string list = s.ColText(5);  // the views below point into it
+            for (auto a : Split(list, ',')) apks.push_back(std::string(a));
             out["errors"].push_back({{"kind", s.ColText(0)},
                                      {"message", s.ColText(1)},
                                      {"count", s.ColInt(2)},
