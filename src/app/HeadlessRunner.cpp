@@ -47,7 +47,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             s.kind = ScriptStep::Kind::Away;
             ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0;
         } else if (cmd == "log") {
-            // The rest of the line, as a subsystem would log it (the text may hold anything but '#').
+            // The rest of the line, as a subsystem would log it.
             s.kind = ScriptStep::Kind::Log;
             std::string type;
             ok = static_cast<bool>(ls >> type) &&
