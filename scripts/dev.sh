@@ -13,7 +13,7 @@ PACKAGES=(
   libfribidi-dev libunibreak-dev
   librsvg2-dev libcairo2-dev libfreetype-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3 chromium
 )
 
 deps() {

@@ -38,11 +38,15 @@
 #include "meta/UnlockWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/AnalyseMgr.h"
+#include "platform/AnalyseUtils.h"
 #include "platform/BillingData.h"
+#include "platform/DownloadJson.h"
+#include "platform/LogCollect.h"
 #include "platform/LogMgr.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
 #include "platform/VexUtilsAds.h"
+#include "sdk/Analytics.h"
 #include "sdk/DesktopNative.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
@@ -64,6 +68,18 @@ constexpr float kDesignW = engine::kDesignWidth, kDesignH = engine::kDesignHeigh
 float ScaleFor(int w, int h) {
     return std::min(w / kDesignW, h / kDesignH);
 }
+
+// A wall clock that starts at a chosen moment and runs with the app's own (virtual, headless) time,
+// so a scripted run can cross midnight in seconds.
+class RunClock final : public engine::Clock {
+  public:
+    RunClock(const engine::Time& time, double startMs) : time_(time), startMs_(startMs) {}
+    double NowUnixMs() const override { return startMs_ + time_.realtimeSinceStartup() * 1000.0; }
+
+  private:
+    const engine::Time& time_;
+    double startMs_;
+};
 }  // namespace
 
 std::vector<std::string> Game::DefaultAssetRoots() {
@@ -91,6 +107,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     }
     app_ = std::make_unique<engine::App>(ao);
     LoadConfig();
+    if (const double start = config_.GetDouble("dev.clockStartMs", 0); start > 0)
+        app_->SetClock(std::make_unique<RunClock>(app_->time(), start));
     // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
     uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
@@ -102,11 +120,20 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     nc.notchAnswerDelay = config_.GetDouble("native.notchAnswerDelay", 0.03);
     nc.androidVersion = config_.GetString("native.androidVersion", "33");
     nc.notchAnswer = config_.GetString("native.notchAnswer", "");
+    if (const auto key = config_.GetString("analytics.appKey"); !key.empty())
+        nc.analyticsInfo = config_.GetString("analytics.sign", "1") + "|" + key + "|" +
+                           config_.GetString("analytics.channel", "desktop");
+    nc.deviceIdAnswer = config_.GetString("native.deviceIdAnswer", "");
+    nc.countryCode = config_.GetString("native.countryCode", "");
+    nc.dataDir = app_->dataDir();
     auto native = std::make_unique<sdk::DesktopNative>(app_->nativeQueue(), nc);
     native_ = native.get();
     app_->SetNative(std::move(native));
 
     userSdk_ = std::make_unique<UserSDKMgr>();
+    analytics_ = std::make_unique<sdk::DesktopAnalytics>(
+        app_->dataDir().empty() ? std::string()
+                                : (std::filesystem::path(app_->dataDir()) / "analytics.jsonl").string());
     BuildScene();
     // Windows below the meta layer open these by name.
     services_.Register("ThemeWnd", [](const WindowRequest& r) { ThemeWnd::Open(r.done, r.index); });
@@ -228,6 +255,13 @@ void Game::BuildScene() {
     main.AddComponent<MainScript>(StartupSteps(), Managers());
     main.AddComponent<Vex::Time::TimeMgr>();
     main.AddComponent<SDKUtils>();
+    ServerHosts hosts;
+    hosts.stats = config_.GetString("servers.statsHost");
+    hosts.log = config_.GetString("servers.logHost");
+    hosts.timeoutMs = static_cast<int>(config_.GetDouble("servers.timeoutSeconds", 10) * 1000);
+    main.AddComponent<DownloadJson>(std::move(hosts));
+    main.AddComponent<AnalyseUtils>();
+    main.AddComponent<LogCollect>();
     main.AddComponent<LevelMgr>();
     main.AddComponent<ShapeMgr>();
     if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();

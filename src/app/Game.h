@@ -16,7 +16,8 @@ namespace pebblix {
 class UserSDKMgr;
 namespace sdk {
 class DesktopNative;
-}
+class DesktopAnalytics;
+}  // namespace sdk
 namespace toolkit {
 class GRoot;
 }
@@ -44,6 +45,7 @@ class Game {
     engine::App& app() { return *app_; }
     const Config& config() const { return config_; }
     sdk::DesktopNative* native() { return native_; }
+    sdk::DesktopAnalytics* analytics() { return analytics_.get(); }
     toolkit::GRoot* uiRoot() { return uiRoot_.get(); }
     const GameOptions& options() const { return options_; }
 
@@ -67,6 +69,7 @@ class Game {
     Config config_;
     UIServices services_;
     std::unique_ptr<UserSDKMgr> userSdk_;
+    std::unique_ptr<sdk::DesktopAnalytics> analytics_;
     std::unique_ptr<engine::App> app_;
     std::shared_ptr<toolkit::GRoot> uiRoot_;
     sdk::DesktopNative* native_ = nullptr;

@@ -14,7 +14,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
     int n = 0;
     while (std::getline(in, line)) {
         ++n;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        // A log line's text is taken whole, '#' and all; elsewhere '#' starts a comment.
+        {
+            std::istringstream first(line);
+            std::string word;
+            first >> word;
+            if (word != "log")
+                if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        }
         std::istringstream ls(line);
         std::string cmd;
         if (!(ls >> cmd)) continue;
@@ -36,12 +43,28 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             ok = static_cast<bool>(ls >> s.name);
         } else if (cmd == "quit") {
             s.kind = ScriptStep::Kind::Quit;
+        } else if (cmd == "away") {
+            s.kind = ScriptStep::Kind::Away;
+            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0;
+        } else if (cmd == "log") {
+            // The rest of the line, as a subsystem would log it.
+            s.kind = ScriptStep::Kind::Log;
+            std::string type;
+            ok = static_cast<bool>(ls >> type) &&
+                 (type == "error" || type == "warning" || type == "exception" || type == "info");
+            std::getline(ls >> std::ws, s.name);
+            s.logType = type == "error"       ? engine::LogType::Error
+                        : type == "exception" ? engine::LogType::Exception
+                        : type == "warning"   ? engine::LogType::Warning
+                                              : engine::LogType::Log;
+            ok = ok && !s.name.empty();
         } else {
             error = "line " + std::to_string(n) + ": unknown command \"" + cmd + "\"";
             return false;
         }
         std::string extra;
-        if (ok && (ls >> extra) && s.kind != ScriptStep::Kind::Drag) ok = false;
+        if (ok && s.kind != ScriptStep::Kind::Log && (ls >> extra) && s.kind != ScriptStep::Kind::Drag)
+            ok = false;
         if (!ok) {
             error = "line " + std::to_string(n) + ": bad arguments for \"" + cmd + "\"";
             return false;
@@ -80,6 +103,14 @@ void HeadlessRunner::Drag(float x1, float y1, float x2, float y2, double seconds
     app.RunFor(step);
 }
 
+void HeadlessRunner::Away(double seconds) {
+    auto& app = game_.app();
+    app.SetFocused(false);
+    app.RunFor(seconds);
+    app.SetFocused(true);
+    app.RunFor(app.options().fixedStep);
+}
+
 bool HeadlessRunner::Shot(const std::string& name) {
     if (shotsDir_.empty()) {
         engine::Log::Warn("screenshot \"" + name + "\" skipped: no --shots directory");
@@ -115,16 +146,34 @@ int HeadlessRunner::Run(const std::vector<ScriptStep>& steps) {
             case ScriptStep::Kind::Shot:
                 if (!Shot(s.name)) return 1;
                 break;
+            case ScriptStep::Kind::Away:
+                Away(s.seconds);
+                break;
+            case ScriptStep::Kind::Log:
+                engine::Log::Write(s.logType, s.name);
+                break;
             case ScriptStep::Kind::Quit:
+                FinishRequests();
                 return 0;
         }
     }
+    FinishRequests();
     return 0;
 }
 
 int HeadlessRunner::RunDefault(double seconds) {
     Wait(seconds);
-    return Shot("last") ? 0 : 1;
+    const bool ok = Shot("last");
+    FinishRequests();
+    return ok ? 0 : 1;
+}
+
+void HeadlessRunner::FinishRequests() {
+    // A scripted run is over in a blink of real time; what it sent should still arrive. A frame
+    // finishes the components' pending sends first.
+    auto& app = game_.app();
+    app.RunFor(app.options().fixedStep);
+    app.web().WaitAll(kFinishRequestsMs);
 }
 
 }  // namespace pebblix

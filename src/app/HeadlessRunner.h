@@ -3,20 +3,23 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "engine/log.h"
 
 namespace pebblix {
 
 // One step of a headless script.
 struct ScriptStep {
-    enum class Kind { Wait, Tap, Drag, Shot, Quit } kind;
+    enum class Kind { Wait, Tap, Drag, Shot, Quit, Away, Log } kind;
     double seconds = 0;
     float x = 0, y = 0, x2 = 0, y2 = 0;  // design coordinates
-    std::string name;
+    std::string name;                    // a shot's file name, a log line's text
+    engine::LogType logType = engine::LogType::Log;
     int line = 0;
 };
 
 // Parses a script: one command a line, '#' starts a comment.
 //   wait SECONDS | tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | shot NAME | quit
+//   away SECONDS (the app loses focus for that long) | log error|warning|exception|info TEXT
 // Returns false with `error` naming the line on the first bad line.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
 
@@ -32,8 +35,14 @@ class HeadlessRunner {
     void Tap(float x, float y);
     void Drag(float x1, float y1, float x2, float y2, double seconds);
     bool Shot(const std::string& name);
+    // The app loses focus, `seconds` pass, it comes back.
+    void Away(double seconds);
+    // Web requests still in flight at the end of a run get this long (real time) to finish.
+    static constexpr int kFinishRequestsMs = 5000;
 
   private:
+    void FinishRequests();
+
     Game& game_;
     std::string shotsDir_;
 };

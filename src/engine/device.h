@@ -13,6 +13,8 @@ struct DeviceInfo {
     std::string graphicsDeviceName = "software";
     // The system language as an engine language name ("English", "ChineseSimplified", "Russian", ...).
     std::string systemLanguage = "English";
+    // The system region as an ISO 3166 code ("US"); "" when the system names none.
+    std::string systemCountry;
     std::string dataDir;
     int screenWidth = kDesignWidth;
     int screenHeight = kDesignHeight;

@@ -12,6 +12,7 @@
 #include "link/catalogue/LevelData.h"
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
+#include "platform/AnalyseUtils.h"
 
 namespace pebblix {
 
@@ -24,6 +25,7 @@ LLLookCtrl::LLLookCtrl(ILLLookWindow* window) : window_(window), self_(std::make
     Logic_.onAnalytics = [](std::string_view name, std::string_view desc) {
         if (MessageCenter::Inst()) Msg::AnalyticsLog(name, desc);
     };
+    Logic_.onLevelStart = [](int lv) { AnalyseUtils::StartLevel(lv); };
     // Task steps and the leaderboard report join here once those systems exist.
 
     if (auto* timer = Vex::Time::TimeMgr::Instance) {

@@ -4,10 +4,11 @@
 
 namespace pebblix {
 
-// Analytics events; its handlers arrive with the analytics layer.
+// Analytics by message: events (AnalyticsLog) and the level start, completion and failure. Every
+// handler answers null.
 class AnalyseMgr : public MessagerBase, public IMgr {
   public:
-    void InitMgr() override {}
+    void InitMgr() override;
 };
 
 }  // namespace pebblix

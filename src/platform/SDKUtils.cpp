@@ -128,6 +128,18 @@ void AndroidUtils::SetAbOpen(bool b) {
     if (ready_) CallNative(kAdsUtils, "SetAdOpen", {count > 3 && b});
 }
 
+std::string AndroidUtils::RequestSign() {
+    return ready_ ? CallNative(kAdsUtils, "GetAnalyticsInfo", {std::string("activity")}) : std::string();
+}
+
+std::string AndroidUtils::GetDeviceID() {
+    return ready_ ? CallNative(kAdsUtils, "GetDeviceID", {std::string("activity")}) : std::string();
+}
+
+std::string AndroidUtils::GetCountryCode() {
+    return ready_ ? CallNative(kCommonUtils, "GetCountryCode", {std::string("activity")}) : std::string();
+}
+
 std::string ISDKUtils::GetPrice(int /*index*/) const {
     return {};
 }

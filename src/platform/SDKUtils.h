@@ -27,6 +27,12 @@ class ISDKUtils : public engine::Component, public engine::Current<ISDKUtils> {
     virtual void GetOSVersion() = 0;
     virtual void ResultOsVersion(const std::string& version);
     virtual void SetAbOpen(bool b) = 0;
+    // Answered at once by the native part; "" where there is none.
+    // The analytics registration string "sign|app key|channel".
+    virtual std::string RequestSign() { return {}; }
+    // "field|field|field": the first non-empty field is the device id.
+    virtual std::string GetDeviceID() { return {}; }
+    virtual std::string GetCountryCode() { return {}; }
 
     // Store billing. The base has no store: prices read empty and purchases never complete.
     virtual std::string GetPrice(int index) const;
@@ -55,6 +61,9 @@ class AndroidUtils : public ISDKUtils {
     void Fit() override;
     void GetOSVersion() override;
     void SetAbOpen(bool b) override;
+    std::string RequestSign() override;
+    std::string GetDeviceID() override;
+    std::string GetCountryCode() override;
 
     static constexpr const char* kBilling = "utils.Billing";
     std::string GetPrice(int index) const override;

@@ -1,5 +1,10 @@
 #include "sdk/DesktopNative.h"
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/app.h"
 #include "engine/log.h"
 
 namespace pebblix::sdk {
@@ -66,8 +71,35 @@ std::string DesktopNative::CallStatic(std::string_view className, std::string_vi
         if (confirm_) confirm_(sku, price);
         return {};
     }
+    if (method == "GetAnalyticsInfo") return cfg_.analyticsInfo;
+    if (method == "GetDeviceID") return DeviceId();
+    if (method == "GetCountryCode") {
+        if (!cfg_.countryCode.empty()) return cfg_.countryCode;
+        return engine::App::HasCurrent() ? engine::App::Current().device().systemCountry : std::string();
+    }
     engine::Log::Warn("desktop native part: " + calls_.back() + " is not available on the desktop");
     return {};
+}
+
+std::string DesktopNative::DeviceId() {
+    if (!cfg_.deviceIdAnswer.empty()) return cfg_.deviceIdAnswer;
+    // A phone answers "android id|imei|advertising id"; the desktop has only the first, made once per
+    // data directory, like an id that survives restarts but not a reinstall.
+    if (cfg_.dataDir.empty()) return {};
+    const auto path = std::filesystem::path(cfg_.dataDir) / "device-id";
+    std::string id;
+    if (std::ifstream in(path); in) std::getline(in, id);
+    const bool valid = id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!valid) {
+        std::random_device rd;
+        static constexpr char kHex[] = "0123456789abcdef";
+        id.clear();
+        for (int i = 0; i < 32; ++i) id += kHex[rd() & 15];
+        std::ofstream out(path, std::ios::trunc);
+        out << id << '\n';
+        if (!out) engine::Log::Warn("desktop native part: cannot keep the device id in " + path.string());
+    }
+    return id + "||";
 }
 
 void DesktopNative::AnswerPurchase(bool buy) {

@@ -12,6 +12,12 @@ struct DesktopNativeConfig {
     double notchAnswerDelay = 0.03;  // seconds; negative = never answer (tests the fallback)
     std::string androidVersion = "33";
     std::string notchAnswer;  // when set, sent as it is instead of the usual answer
+    // The analytics registration string "sign|app key|channel"; "" = none (analytics stay off).
+    std::string analyticsInfo;
+    // When set, the device-id answer as it is; otherwise an id made once and kept in `dataDir`.
+    std::string deviceIdAnswer;
+    std::string dataDir;
+    std::string countryCode;  // "" = the system's region
 };
 
 // The test store of the desktop ("utils.Billing").
@@ -58,6 +64,7 @@ class DesktopNative : public engine::NativePart {
         std::string method, arg;
     };
     void AnswerLater(double delay, std::string method, std::string arg);
+    std::string DeviceId();
 
     engine::NativeQueue& queue_;
     DesktopNativeConfig cfg_;

@@ -36,5 +36,17 @@ std::string SystemLanguageName() {
     return LanguageNameFromLocale(locale);
 }
 
+std::string SystemCountryCode() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string country;
+    for (const SDL_Locale* l = locales; l && l->language; ++l)
+        if (l->country && *l->country) {
+            country = l->country;
+            break;
+        }
+    if (locales) SDL_free(locales);
+    return country;
+}
+
 }  // namespace sdl
 }  // namespace pebblix::engine

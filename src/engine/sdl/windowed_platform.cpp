@@ -40,6 +40,7 @@ class WindowedPlatform final : public Platform {
         device_.operatingSystem = SDL_GetPlatform();
         device_.graphicsDeviceName = info.name ? info.name : "unknown";
         device_.systemLanguage = sdl::SystemLanguageName();
+        device_.systemCountry = sdl::SystemCountryCode();
         device_.dataDir = cfg.dataDir;
         UpdateScale();
         text_->SetLanguageHint(device_.systemLanguage);
