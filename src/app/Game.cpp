@@ -5,9 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "blocks/ElsAddOneWnd.h"
+#include "blocks/ElsParams.h"
 #include "core/AppParam.h"
 #include "core/FrameCtrl.h"
 #include "core/MainScript.h"
+#include "core/Msg.h"
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
 #include "data/BlocksDataManager.h"
@@ -100,9 +103,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         if (AppParam::ContentScale <= 0) AppParam::ContentScale = 1;
     };
     MainScript::Steps().showSplash = [] { UIUtils::ShowSplash(); };
-    // The splash leads to the main window; the developer option "dev.level" (--level N) goes straight
-    // into that level instead.
-    if (config_.GetInt("dev.level", 0) > 0) {
+    // The splash leads to the main window; the developer options "dev.blocks" (--blocks) and "dev.level"
+    // (--level N) go straight into the block game or that link level instead.
+    if (config_.GetBool("dev.blocks", false)) {
+        MainScript::Steps().showMainWindow = [] { Msg::Send(MsgID::Start1010AddOne); };
+    } else if (config_.GetInt("dev.level", 0) > 0) {
         MainScript::Steps().showMainWindow = [this] {
             if (LLLookViewHost::inst) LLLookViewHost::inst->Start(config_.GetInt("dev.level", 0));
         };
@@ -110,6 +115,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         MainWnd::Install();
     }
     UIRoot::StopFinger = [] { Finger::Stop(); };
+    ElsParams::PhbId = config_.GetString("gameServices.leaderboardBlocks", "");
+    ElsAddOneWnd::PointFinger = [](engine::Vec2 from, engine::Vec2 to, float seconds) {
+        Finger::OnTouchMove(from, to, seconds, 999);
+    };
+    ElsAddOneWnd::StopFinger = [] { Finger::Stop(); };
     BuildScene();
     VexUtilsAds::Install(*this);
     InstallShop(*this);
@@ -131,6 +141,8 @@ Game::~Game() {
     ImgMgr::ResetCatalogue();
     MainScript::Steps() = {};
     UIRoot::StopFinger = nullptr;
+    ElsAddOneWnd::PointFinger = nullptr;
+    ElsAddOneWnd::StopFinger = nullptr;
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
     AppParam::ResetForNewRun();
