@@ -62,6 +62,8 @@ class ElsGroupUI {
     const std::vector<ElsUnitUI*>& CtrlPanelUnit() const { return CtrlPanelUnit_; }
     const std::vector<ElsUnitUI*>& CanBomUnit() const { return CanBomUnit_; }
     int BomLine() const { return BomLine_; }
+    // Where the anchor square sits from the piece's origin at full size.
+    engine::Vec2 BigOffSetData() const { return BigOffSetData_; }
     bool PushD() const { return PushD_; }
     int OnTouch() const { return OnTouch_; }
 

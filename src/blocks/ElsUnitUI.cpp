@@ -99,7 +99,7 @@ void ElsUnitUI::SetColor(int c) {
 }
 
 void ElsUnitUI::RefreshSymbol() {
-    Select(Symbol_, SymbolsOn() ? 1 : 0);
+    if (Symbol_) Select(Symbol_, SymbolsOn() ? 1 : 0);
 }
 
 void ElsUnitUI::SetHighlight(int colorIndex) {
