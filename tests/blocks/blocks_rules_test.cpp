@@ -35,7 +35,8 @@ std::string Figure(StepTable steps) {
     }
     int minX = 99, maxX = -99, minY = 99, maxY = -99;
     for (auto [a, b] : sq) {
-        minX = std::min(minX, a), maxX = std::max(maxX, a), minY = std::min(minY, b), maxY = std::max(maxY, b);
+        minX = std::min(minX, a), maxX = std::max(maxX, a), minY = std::min(minY, b),
+        maxY = std::max(maxY, b);
     }
     std::string out;
     for (int r = minY; r <= maxY; ++r) {
@@ -80,7 +81,8 @@ TEST(BlockShapes, EveryOrientationDrawsTheFigureOfTheTable) {
         for (size_t e = 0; e < all.size(); ++e) {
             EXPECT_EQ(all[e].front().dx, 0);
             EXPECT_EQ(all[e].front().dy, 0);
-            EXPECT_EQ(Figure(all[e]), figures[static_cast<size_t>(kind)][e]) << "kind " << kind << " entry " << e;
+            EXPECT_EQ(Figure(all[e]), figures[static_cast<size_t>(kind)][e])
+                << "kind " << kind << " entry " << e;
         }
         ElsGroupBase* g = ElsGroupBase::Get(kind);
         ASSERT_NE(g, nullptr);
@@ -134,7 +136,9 @@ struct Board {
         for (int y = 0; y < static_cast<int>(rows.size()); ++y)
             for (int x = 0; x < 10; ++x) {
                 const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-                panel.Cell(x, y)->SetStatus(c == '#' ? ElsStatus::FILL : c == 'x' ? ElsStatus::NOUSE : ElsStatus::NONE);
+                panel.Cell(x, y)->SetStatus(c == '#'   ? ElsStatus::FILL
+                                            : c == 'x' ? ElsStatus::NOUSE
+                                                       : ElsStatus::NONE);
             }
     }
     ~Board() {}
@@ -188,8 +192,8 @@ TEST_F(BlockBoard, FreeCellsByStateAndReservation) {
 }
 
 TEST_F(BlockBoard, FullLinesCountPreviewsColumnsFirstAndNeverDisabledCells) {
-    Board b({"#########.", "..........", "..........", "..........", "..........", "..........",
-             "..........", "..........", "..........", "........x."});
+    Board b({"#########.", "..........", "..........", "..........", "..........", "..........", "..........",
+             "..........", "..........", "........x."});
     std::vector<ElsUnitUI*> list;
     EXPECT_EQ(b.panel._GetBomBlock(list), 0);
     // The preview of a piece counts as placed.
@@ -234,8 +238,8 @@ TEST_F(BlockBoard, AReadyBomMarkRemembersWhatTheCellWas) {
 }
 
 TEST_F(BlockBoard, TheHintIsTheLastFittingPlacementOfTheFirstOfferedPieceThatFits) {
-    Board b({"..........", "..........", "..........", "..........", "..........", "..........",
-             "..........", "..........", "..........", ".........."});
+    Board b({"..........", "..........", "..........", "..........", "..........", "..........", "..........",
+             "..........", "..........", ".........."});
     int n = 0;
     const auto square = ElsGroupBase::OffsetsOf(static_cast<int>(PoolType::Zfx2x2))[0];
     auto cells = b.panel.AllConfirm(square, n);
@@ -270,7 +274,8 @@ TEST_F(BlockBoard, TheIdleHintWaitsItsPeriodAndSkipsTheStorageSlot) {
     ElsGroupUI storage;
     storage.Refash(3, 0, ElsGroupBase::OffsetsOf(0)[0], nullptr, {0, 0}, false);
     ElsGroupUI offered;
-    offered.Refash(1, 0, ElsGroupBase::OffsetsOf(static_cast<int>(PoolType::Zfx1x5))[1], nullptr, {0, 0}, false);
+    offered.Refash(1, 0, ElsGroupBase::OffsetsOf(static_cast<int>(PoolType::Zfx1x5))[1], nullptr, {0, 0},
+                   false);
     std::array<ElsGroupUI*, 4> views{nullptr, &offered, nullptr, &storage};
     for (int t = 0; t < 15000 / 16; ++t) b.panel.TimeUpdate(views);
     EXPECT_FALSE(b.panel.HasTip());
@@ -451,8 +456,8 @@ TEST_F(BlockSupply, TheFirstTwoPiecesOfEveryOfferFitTheBoardAsItStood) {
 }
 
 TEST_F(BlockSupply, ABoardWhereNothingFitsSpendsTheRedrawsAndStoresNoKeys) {
-    Board b({"##########", "##########", "##########", "##########", "##########", "##########",
-             "##########", "##########", "##########", "##########"});
+    Board b({"##########", "##########", "##########", "##########", "##########", "##########", "##########",
+             "##########", "##########", "##########"});
     ElsParams params;
     ElsAddOneCtrl ctrl(&params);
     ctrl.RefashButtom(-1);
