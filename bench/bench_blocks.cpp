@@ -48,9 +48,8 @@ void Crowd(ElsPanelUI& b, uint32_t seed) {
     for (int i = 0; i < 10; ++i) b.Cell(i, i)->SetStatus(ElsStatus::NONE);
 }
 
-const std::array<StepTable, 4> kSlots = {
-    ElsGroupBase::OffsetsOf(13)[0], ElsGroupBase::OffsetsOf(5)[1], ElsGroupBase::OffsetsOf(19)[0],
-    ElsGroupBase::OffsetsOf(15)[2]};
+const std::array<StepTable, 4> kSlots = {ElsGroupBase::OffsetsOf(13)[0], ElsGroupBase::OffsetsOf(5)[1],
+                                         ElsGroupBase::OffsetsOf(19)[0], ElsGroupBase::OffsetsOf(15)[2]};
 
 void BM_HintSearchOverFourSlots(benchmark::State& state) {
     TheEnv();

@@ -22,6 +22,7 @@
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
+#include "ui/LocalizedText.h"
 #include "ui/UIRoot.h"
 
 namespace pebblix {
@@ -108,6 +109,9 @@ bool ElsAddOneWnd::OnOpen() {
         Goods_ = {good->asCom()->GetTransition("show"), good->asCom()->GetTransition("show2"),
                   good->asCom()->GetTransition("show3")};
         GoodXY_ = good->xy();
+        SetMText(good->asCom()->GetChild("goodLab"), "LABEL_ELS_GOOD");
+        SetMText(good->asCom()->GetChild("greatLab"), "LABEL_ELS_GREAT");
+        SetMText(good->asCom()->GetChild("excellentLab"), "LABEL_ELS_EXCELLENT");
     }
     PushBlock_ = w->GetController("pushblock");
     IsGameOver_ = false;
@@ -310,6 +314,10 @@ void ElsAddOneWnd::GameOver() {
             --count;
         }
     }
+    // The storage price shows only while the slot is free.
+    if (GamePanel_)
+        for (const char* path : {"b_4.coin", "b_4.price"})
+            if (GObject* o = GamePanel_->GetChildByPath(path)) o->SetVisible(!GetGroup(3));
     const bool stuck = count == 4 || (count == 3 && !CanPushD());
     if (!stuck || IsGameOver_ || isGuide || onlyStorage) return;
     IsGameOver_ = true;
