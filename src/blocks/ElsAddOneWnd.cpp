@@ -215,6 +215,13 @@ void ElsAddOneWnd::OnTouchEnd(toolkit::EventContext* ctx) {
     if (ElsGroupUI* v = GetGroup(SelectIndex_)) v->OnMoveEnd(ctx);
 }
 
+void ElsAddOneWnd::RefreshSymbols() {
+    if (PanelUI_) PanelUI_->RefreshSymbols();
+    for (auto& g : Groups_)
+        if (g)
+            for (ElsUnitUI* u : g->ContentUnits()) u->RefreshSymbol();
+}
+
 void ElsAddOneWnd::CancelDrag() {
     ElsGroupUI* v = GetGroup(SelectIndex_);
     if (v && v->Dragging()) v->CancelMove();

@@ -65,6 +65,8 @@ class ElsAddOneWnd final : public UIBaseManaged {
     ElsGroupUI* GetGroup(int index) const;
     void ResetYindao();
     void UIGameOver();
+    // Shows or hides the colour symbols on the board and the pieces by the stored switch.
+    void RefreshSymbols();
     // The piece being dragged goes home (focus lost, a window over the board).
     void CancelDrag();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "blocks/CrashBox.h"
+#include "blocks/Els1010.h"
+#include "blocks/ElsAddOneWnd.h"
 #include "core/Msg.h"
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
@@ -33,6 +35,7 @@ bool ElsUnitUI::SymbolsOn() {
 
 void ElsUnitUI::SetSymbolsOn(bool on) {
     PrefsCacheMgr::SetInt(kSymbolsKey, on ? 1 : 0);
+    if (Els1010::inst && Els1010::inst->Wnd()) Els1010::inst->Wnd()->RefreshSymbols();
 }
 
 ElsUnitUI::~ElsUnitUI() {

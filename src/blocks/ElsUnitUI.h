@@ -28,6 +28,7 @@ class ElsUnitUI final : public IPool {
     // The stored switch of the colour symbols (off by default), for players who tell colours apart badly.
     static constexpr const char* kSymbolsKey = "ElsColorSymbols";
     static bool SymbolsOn();
+    // Stores the switch and redraws the cells and pieces on screen (the settings window's switch).
     static void SetSymbolsOn(bool on);
 
     ElsUnitUI() = default;

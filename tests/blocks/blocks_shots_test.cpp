@@ -85,6 +85,14 @@ TEST(BlockShots, APreviewALineAboutToClearAndTheSymbols) {
             EXPECT_GT(mid.g, mid.r + 40);
         Save(p, symbols ? "preview_symbols" : "preview");
         p.Release(f);
+        // Switched the other way while playing: the board follows at once.
+        ElsUnitUI::SetSymbolsOn(!symbols);
+        p.h.Run(0.1);
+        const Rgb after = middle(0, 6);
+        if (symbols)
+            EXPECT_GT(after.g, after.r + 40);
+        else
+            EXPECT_GT(after.r + after.g + after.b, 600);
     }
     std::cout << "block shots: " << std::filesystem::temp_directory_path().string()
               << "/pebblix_blocks_*.png\n";
