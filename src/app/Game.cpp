@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "blocks/ElsAddOneWnd.h"
+#include "blocks/ElsGuide.h"
 #include "blocks/ElsParams.h"
 #include "core/AppParam.h"
 #include "core/FrameCtrl.h"
@@ -106,6 +107,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // The splash leads to the main window; the developer options "dev.blocks" (--blocks) and "dev.level"
     // (--level N) go straight into the block game or that link level instead.
     if (config_.GetBool("dev.blocks", false)) {
+        ELS::Guide::Skip = true;
         MainScript::Steps().showMainWindow = [] { Msg::Send(MsgID::Start1010AddOne); };
     } else if (config_.GetInt("dev.level", 0) > 0) {
         MainScript::Steps().showMainWindow = [this] {
@@ -142,6 +144,7 @@ Game::~Game() {
     MainScript::Steps() = {};
     UIRoot::StopFinger = nullptr;
     ElsAddOneWnd::PointFinger = nullptr;
+    ELS::Guide::Skip = false;
     ElsAddOneWnd::StopFinger = nullptr;
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();

@@ -5,15 +5,18 @@
 #include "blocks/ElsAddOneCtrl.h"
 #include "blocks/ElsAddOneWnd.h"
 #include "blocks/ElsGroupUI.h"
+#include "blocks/ElsGuide.h"
 #include "blocks/ElsPanelUI.h"
 #include "blocks/ElsParams.h"
 #include "blocks/ElsStarScore.h"
+#include "blocks/ElsWnds.h"
 #include "core/Msg.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "toolkit/GTween.h"
 #include "ui/Effects.h"
+#include "ui/UIUtils.h"
 
 namespace pebblix {
 
@@ -64,7 +67,7 @@ bool Els1010::WndLive() const {
 void Els1010::InitMgr() {
     // The record may already announce a best score; nothing of this mode listens yet.
     Params_ = std::make_unique<ElsParams>();
-    if (!Outcome_ && MakeOutcome) Outcome_ = MakeOutcome();
+    if (!Outcome_) Outcome_ = MakeOutcome ? MakeOutcome() : std::make_unique<ElsOutcome>();
     if (engine::App::HasCurrent())
         if (engine::GameObject* main = engine::App::Current().scene().Find("main"))
             main->GetAddComponent<ElsFocusWatch>();
@@ -87,17 +90,28 @@ void Els1010::InitMgr() {
     Bind(MsgID::ElsScore, [this](IMsg*) { return MsgRstInt::Get(Params_->score); });
     Bind(MsgID::ElsMaxScore, [this](IMsg*) { return MsgRstInt::Get(Params_->MaxScore()); });
     Bind(MsgID::PlareStar, [this](IMsg* m) { return OnPlareStar(m); });
+    Bind(MsgID::ElsGuide1, [this](IMsg* m) { return OnGuide(m, 1); });
+    Bind(MsgID::ElsGuide2, [this](IMsg* m) { return OnGuide(m, 2); });
+    Bind(MsgID::ElsGuide3, [this](IMsg* m) { return OnGuide(m, 3); });
+    Bind(MsgID::ElsUnGuide1, [this](IMsg* m) { return OnUnGuide1(m); });
+    Bind(MsgID::ElsGuideStorage, [this](IMsg* m) { return ElsStorage(m); });
+    Bind(MsgID::ElsExitGuide, [this](IMsg* m) { return ElsExitGuide(m); });
+    Bind(MsgID::OpenPauseWnd, [this](IMsg* m) { return OnOpenPause(m); });
     GameCoreBase::InitMgr();
 }
 
 IMsgRst* Els1010::Start(IMsg* msg) {
     Msg::Send(MsgID::BeginRealTimePhb, ElsParams::PhbId);
+    if (!Guide_) Guide_ = std::make_unique<ELS::Guide>();
     IsStart_ = true;
     if (!Ctrl_) Ctrl_ = std::make_unique<ElsAddOneCtrl>(Params_.get());
     if (!Wnd_) Wnd_ = std::make_unique<ElsAddOneWnd>();
     Wnd_->Open();
     Wnd_->SetScore(Params_->score, Params_->MaxScore());
-    Ctrl_->InitButtom();
+    if (Guide_->OnGuide())
+        Guide_->Update();
+    else
+        Ctrl_->InitButtom();
     return GameCoreBase::Start(msg);
 }
 
@@ -105,7 +119,7 @@ void Els1010::OnUpdate(int tick) {
     // Without the window there is no board to deal against.
     if (!IsStart_ || !WndLive()) return;
     Ctrl_->RefashButtom(-1);
-    Wnd_->OnUpdate(tick);
+    Wnd_->Tick(tick);
 }
 
 IMsgRst* Els1010::Restart(IMsg* msg) {
@@ -156,7 +170,8 @@ IMsgRst* Els1010::OnElsAddScore(IMsg* msg) {
             .SetTarget(static_cast<const void*>(this))
             .OnComplete(show);
     if (WndLive()) {
-        Wnd_->SaveData();
+        // Tutorial boards are staged: they never become the saved game.
+        if (!Wnd_->isGuide) Wnd_->SaveData();
         Wnd_->PlayEffect(m->Value3_);
     } else if (ElsPanelUI::UI_) {
         ElsPanelUI::UI_->SaveData();
@@ -167,6 +182,11 @@ IMsgRst* Els1010::OnElsAddScore(IMsg* msg) {
 IMsgRst* Els1010::OnRefashButtom(IMsg* msg) {
     const auto* m = As<MsgInt>(msg);
     if (Ctrl_) Ctrl_->RefashButtom(m ? m->Value_ : -1);
+    if (Guide_) {
+        const bool guiding = Guide_->OnGuide();
+        Guide_->Update();
+        if (guiding && ElsAddOneWnd::StopFinger) ElsAddOneWnd::StopFinger();
+    }
     if (WndLive()) Wnd_->SetTip(true);
     return MsgRstInt::One();
 }
@@ -245,6 +265,58 @@ IMsgRst* Els1010::OnPlareStar(IMsg* msg) {
     const auto* m = As<MsgVec>(msg);
     if (!m || !WndLive()) return MsgRstInt::One();
     if (auto* star = PoolsMgr::Get<FlareStar>()) star->SetValue(m->Vec_, Wnd_->StarPos());
+    return MsgRstInt::One();
+}
+
+IMsgRst* Els1010::OnGuide(IMsg* /*msg*/, int board) {
+    static constexpr int kPieces[3][3] = {{11, 8, 12}, {8, 9, 12}, {4, 13, 5}};
+    if (!WndLive() || !Ctrl_ || board < 1 || board > 3) return MsgRstInt::Zero();
+    Wnd_->DataReset(true, ElsAddOneWnd::BoxMax_);
+    Ctrl_->Get3Block(kPieces[board - 1]);
+    Refash1010Group(nullptr);
+    if (board == 1)
+        Wnd_->SetGuilde1();
+    else if (board == 2)
+        Wnd_->SetGuilde2();
+    else
+        Wnd_->SetGuilde3();
+    Wnd_->GameOver();
+    return MsgRstInt::One();
+}
+
+IMsgRst* Els1010::OnUnGuide1(IMsg* msg) {
+    const auto* m = As<MsgInt>(msg);
+    const float t = m ? static_cast<float>(m->Value_) : 2.0f;
+    if (WndLive()) Wnd_->HideGuideLab();
+    auto lock = std::make_shared<UIUtils::TouchLock>(UIUtils::LockTouch());
+    toolkit::GTween::DelayedCall(t).SetTarget(static_cast<const void*>(this)).OnComplete([this, lock] {
+        lock->reset();
+        if (Guide_) Guide_->Update();
+    });
+    return MsgRstInt::One();
+}
+
+IMsgRst* Els1010::ElsStorage(IMsg* /*msg*/) {
+    if (!WndLive() || !Ctrl_) return MsgRstInt::Zero();
+    Wnd_->DataReset(false, ElsAddOneWnd::BoxMax_);
+    Ctrl_->Reset(ElsAddOneCtrl::kSlots);
+    Ctrl_->RefashButtom(-1);
+    Wnd_->GuideStorage();
+    return MsgRstInt::One();
+}
+
+IMsgRst* Els1010::ElsExitGuide(IMsg* /*msg*/) {
+    if (!WndLive() || !Ctrl_) return MsgRstInt::Zero();
+    Wnd_->DataReset(false, 3);
+    Ctrl_->Reset(3);
+    Ctrl_->RefashButtom(-1);
+    Wnd_->ExitGuide();
+    return MsgRstInt::One();
+}
+
+IMsgRst* Els1010::OnOpenPause(IMsg* msg) {
+    const auto* m = As<MsgInt>(msg);
+    if (m && m->Value_ == Tag()) ElsPauseWnd::Instance()->Show();
     return MsgRstInt::One();
 }
 

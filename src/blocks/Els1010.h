@@ -9,6 +9,9 @@ namespace pebblix {
 class ElsAddOneCtrl;
 class ElsAddOneWnd;
 class ElsParams;
+namespace ELS {
+class Guide;
+}
 
 // The windows at the end of a board. The block game opens them through this, so they can live with
 // the block game's other windows and tests can watch the chain.
@@ -53,6 +56,7 @@ class Els1010 final : public GameCoreBase {
     ElsAddOneWnd* Wnd() const { return Wnd_.get(); }
     bool IsStart() const { return IsStart_; }
     bool IsContinued() const { return IsContinued_; }
+    ELS::Guide* Guide() const { return Guide_.get(); }
 
   private:
     IMsgRst* Refash1010Group(IMsg* msg);
@@ -67,12 +71,18 @@ class Els1010 final : public GameCoreBase {
     IMsgRst* Over1010(IMsg* msg);
     IMsgRst* OnBest(IMsg* msg);
     IMsgRst* OnPlareStar(IMsg* msg);
+    IMsgRst* OnGuide(IMsg* msg, int board);
+    IMsgRst* OnUnGuide1(IMsg* msg);
+    IMsgRst* ElsStorage(IMsg* msg);
+    IMsgRst* ElsExitGuide(IMsg* msg);
+    IMsgRst* OnOpenPause(IMsg* msg);
     bool WndLive() const;
 
     std::unique_ptr<ElsParams> Params_;
     std::unique_ptr<ElsAddOneCtrl> Ctrl_;
     std::unique_ptr<ElsAddOneWnd> Wnd_;
     std::unique_ptr<IElsOutcome> Outcome_;
+    std::unique_ptr<ELS::Guide> Guide_;
     bool IsStart_ = false;
     bool IsContinued_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -135,7 +135,10 @@ void ElsAddOneCtrl::Get3Block(std::span<const int> indexs) {
     for (int i = 0; i < 3; ++i) {
         if (Groups_[static_cast<size_t>(i)]) ResetSingle(i);
         const int kind = static_cast<size_t>(i) < indexs.size() ? indexs[static_cast<size_t>(i)] : 0;
-        Groups_[static_cast<size_t>(i)] = RandomMgr_.Get(kind);
+        ElsGroupBase* g = RandomMgr_.Get(kind);
+        // Staged pieces are laid out for their first orientation; a recycled object may carry another.
+        if (g) g->RotateIndex_ = 0;
+        Groups_[static_cast<size_t>(i)] = g;
     }
 }
 

@@ -229,7 +229,7 @@ void ElsAddOneWnd::CancelDrag() {
     Page(DCtrl_, 0);
 }
 
-void ElsAddOneWnd::OnUpdate(int /*tick*/) {
+void ElsAddOneWnd::Tick(int /*tick*/) {
     if (!Exist() || !PanelUI_) return;
     // A window opened over the board takes the touch away: the dragged piece goes home.
     if (SelectIndex_ >= 0 && UIRoot::inst && !UIRoot::inst->Data().empty() &&
@@ -340,6 +340,66 @@ void ElsAddOneWnd::GameOver() {
             UIGameOver();
         });
     });
+}
+
+namespace {
+void ShowLab(GObject* lab, const char* key, bool withBreak) {
+    if (!lab) return;
+    if (withBreak)
+        MTextFormat(lab, key, std::string("\n"));
+    else
+        SetMText(lab, key);
+    GTween::Kill(lab);
+    lab->SetVisible(true);
+    lab->SetAlpha(0);
+    lab->TweenFade(1, 1.0f);
+}
+}  // namespace
+
+void ElsAddOneWnd::SetGuilde1() {
+    if (!PanelUI_) return;
+    PanelUI_->SetGuilde1();
+    GuideBoard("LABEL_HI", true);
+}
+
+void ElsAddOneWnd::SetGuilde2() {
+    if (!PanelUI_) return;
+    PanelUI_->SetGuilde2();
+    GuideBoard("LABEL_GOOD", true);
+}
+
+void ElsAddOneWnd::SetGuilde3() {
+    if (!PanelUI_) return;
+    PanelUI_->SetGuilde3();
+    GuideBoard("LABEL_PERFECT", false);
+}
+
+void ElsAddOneWnd::GuideBoard(const char* key, bool withBreak) {
+    std::array<ElsGroupUI*, BoxMax_> views{};
+    for (int i = 0; i < BoxMax_; ++i) views[static_cast<size_t>(i)] = Groups_[static_cast<size_t>(i)].get();
+    PanelUI_->TimeUpdate(views, true);
+    if (PointFinger) PointFinger(PanelToRoot(SlotPos(1)), PanelUI_->CenterBlock(), 1.8f);
+    ShowLab(GuideLab_, key, withBreak);
+}
+
+void ElsAddOneWnd::GuideStorage() {
+    if (PointFinger) PointFinger(PanelToRoot(SlotPos(1)), PanelToRoot(SlotPos(3)), 1.8f);
+    Page(PushBlock_, 2);
+    ShowLab(GuideLab_, "LABEL_STORAGE_BOX", true);
+}
+
+void ElsAddOneWnd::ExitGuide() {
+    ShowLab(GuideLab_, "LABEL_GOOD_MOVE", false);
+    std::weak_ptr<int> alive = alive_;
+    GTween::DelayedCall(4.0f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
+        if (!alive.expired()) HideGuideLab();
+    });
+}
+
+void ElsAddOneWnd::HideGuideLab() {
+    if (!GuideLab_) return;
+    GTween::Kill(GuideLab_);
+    GuideLab_->TweenFade(0, 2.0f);
 }
 
 void ElsAddOneWnd::UIGameOver() {

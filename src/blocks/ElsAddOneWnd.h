@@ -44,7 +44,10 @@ class ElsAddOneWnd final : public UIBaseManaged {
     uint8_t CanShowAdsBanner() const override { return BottomBanner; }
     bool OnOpen() override;
     bool OnClose() override;
-    void OnUpdate(int tick) override;
+    // The window root ticks windows too; the block game's own tick (Tick) runs the window's clocks, once.
+    void OnUpdate(int /*tick*/) override {}
+    // The storage hint, then the hint clock; called by the game manager every tick.
+    void Tick(int tick);
 
     void RefashGroup(std::span<ElsGroupBase* const> _Data);
     void Update3One(std::span<ElsGroupBase* const> _Data);
@@ -65,6 +68,13 @@ class ElsAddOneWnd final : public UIBaseManaged {
     ElsGroupUI* GetGroup(int index) const;
     void ResetYindao();
     void UIGameOver();
+    // The tutorial's boards and texts.
+    void SetGuilde1();
+    void SetGuilde2();
+    void SetGuilde3();
+    void GuideStorage();
+    void ExitGuide();
+    void HideGuideLab();
     // Shows or hides the colour symbols on the board and the pieces by the stored switch.
     void RefreshSymbols();
     // The piece being dragged goes home (focus lost, a window over the board).
@@ -96,6 +106,7 @@ class ElsAddOneWnd final : public UIBaseManaged {
   private:
     engine::Vec2 PanelPos(engine::Vec2 screen) const;
     ElsGroupUI* EnsureView(int slot, bool& created);
+    void GuideBoard(const char* key, bool withBreak);
 
     std::array<std::unique_ptr<ElsGroupUI>, BoxMax_> Groups_;
     std::array<toolkit::GObject*, BoxMax_> r_{};

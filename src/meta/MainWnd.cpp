@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "blocks/ElsWnds.h"
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "core/MessagerBase.h"
@@ -81,6 +82,12 @@ void MainWnd::OnCreate() {
             SoundManager::PlayClip(kButtonSound);
             Play();
         });
+    newGameBtn_ = w->GetChildByPath("root._NewGameBtn");
+    if (newGameBtn_)
+        newGameBtn_->onClick.Add([] {
+            SoundManager::PlayClip(kButtonSound);
+            NewGameWnd::Instance()->Show();
+        });
     imgBtn_ = w->GetChild("imgBtn");
     if (imgBtn_)
         imgBtn_->onClick.Add([] {
@@ -133,6 +140,10 @@ void MainWnd::ChangeLge() {
 void MainWnd::RefreshTexts() {
     if (maxLabel_) maxLabel_->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
     if (playBtn_) playBtn_->SetText(Lge(LgeLib::Play2));
+    if (newGameBtn_) {
+        newGameBtn_->SetText(Lge(LgeLib::NewGame));
+        newGameBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenNewGame);
+    }
 }
 
 void MainWnd::Update(int /*t1*/, float /*t2*/) {
