@@ -57,6 +57,7 @@ class Els1010 final : public GameCoreBase {
     bool IsStart() const { return IsStart_; }
     bool IsContinued() const { return IsContinued_; }
     ELS::Guide* Guide() const { return Guide_.get(); }
+    IElsOutcome* Outcome() const { return Outcome_.get(); }
 
   private:
     IMsgRst* Refash1010Group(IMsg* msg);

@@ -19,6 +19,7 @@
 #include "data/Serialization.h"
 #include "engine/store.h"
 #include "harness/GameHarness.h"
+#include "toolkit/GObject.h"
 
 namespace pebblix::test {
 
@@ -55,7 +56,10 @@ inline int Code(int kind, int color) {
 // The real game, in the block game after the splash, on a board and offer laid out by the test.
 struct BlockPlay {
     // Straight into the block game, as --blocks does, with nothing of the link game on screen.
-    explicit BlockPlay(GameOptions o = Sized()) : h(WithBlocks(std::move(o))) { h.Run(3.0); }
+    explicit BlockPlay(GameOptions o = Sized(), bool dev = true)
+        : h(dev ? WithBlocks(std::move(o)) : std::move(o)) {
+        h.Run(3.0);
+    }
     static GameOptions WithBlocks(GameOptions o) {
         o.settings.push_back("dev.blocks=true");
         return o;
@@ -73,6 +77,11 @@ struct BlockPlay {
         PrefsCacheMgr::Store()->SetString("ZfxDic", Serialization<int, int>(cells).ToJson());
         for (int i = 0; i < 4; ++i)
             PrefsCacheMgr::SetInt(ElsAddOneCtrl::SlotKey(i), slots[static_cast<size_t>(i)]);
+    }
+    // Taps the middle of a UI object.
+    void TapOn(const toolkit::GObject* o) {
+        const Vec2 c = o->LocalToRoot({o->width() / 2, o->height() / 2});
+        h.Tap(c.x, c.y);
     }
     void Start() {
         recorder = new Recorder;
