@@ -15,6 +15,7 @@
 #include "link/ImgMgr.h"
 #include "link/LLLookCtrl.h"
 #include "meta/MainWnd.h"
+#include "meta/ShopWnd.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTextField.h"
 
@@ -108,12 +109,18 @@ TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {
     EXPECT_TRUE(coinBtn->visible());
     EXPECT_FALSE(hub.In(outcome->Continue, "_BtmPanel._AdsBtn")->visible());
     EXPECT_EQ(coinBtn->asCom()->GetChild("name")->text(), "X200");
-    // Too few coins: the shop opens and the count waits for it.
+    // Too few coins: nothing is paid and the offer stays.
     hub.p.TapOn(coinBtn);
     hub.p.h.Run(0.5);
     EXPECT_TRUE(outcome->Continue.Exist());
     EXPECT_EQ(MyData::CoinNum(), 3);
-    Msg::Send(MsgID::OpenShop);  // close it again if it opened
+    // While the shop is open the count waits.
+    ShopWnd::Instance()->Show();
+    hub.p.h.Run(0.2);
+    const int left = outcome->Continue.SumTime();
+    hub.p.h.Run(2.0);
+    EXPECT_EQ(outcome->Continue.SumTime(), left);
+    ShopWnd::Instance()->Close();
     hub.p.h.Run(12.0);
     // The count ran out (no interstitial here): not the best, so straight to game over.
     EXPECT_FALSE(outcome->Continue.Exist());
