@@ -43,7 +43,11 @@ ElsUnitUI::~ElsUnitUI() {
 }
 
 void ElsUnitUI::Build() {
-    if (box) return;
+    // A view that went down with its window (a bursting copy when the window closed) is not reused.
+    if (box && !box->isDisposed()) return;
+    box.reset();
+    CtrlStatus_ = Color_ = TipsCtrl_ = Symbol_ = nullptr;
+    TipsTransition_ = nullptr;
     if (!toolkit::UIPackage::GetByName(kPkg)) toolkit::UIPackage::AddPackage(std::string("UI/") + kPkg);
     box = toolkit::UIPackage::CreateObject(kPkg, kCom);
     auto* com = box ? box->asCom() : nullptr;

@@ -253,3 +253,45 @@ TEST(BlockPlay, NewBestDuringPlayShowsTheBannerAndAgainAtTheEnd) {
 
 }  // namespace
 }  // namespace pebblix
+
+namespace pebblix {
+namespace {
+
+TEST(BlockPlay, ClosingTheWindowDuringAClearLeavesEveryCellDrawable) {
+    test::BlockPlay p;
+    p.Lay(kCorner, {test::Code(0, 2), 0, 0, 0});
+    p.Start();
+    const engine::Vec2 f = p.FingerFor(0, 0, 9);
+    p.Press(0, f);
+    p.h.app().input().Push(engine::PointerPhase::Ended, p.Screen(f));
+    p.h.Run(0.42);  // landed: the copies of the cleared cells are about to burst
+    Msg::Send(MsgID::Close1010);
+    p.h.Run(2.0);
+    Msg::Send(MsgID::Start1010AddOne);
+    p.h.Run(1.0);
+    ASSERT_TRUE(p.wnd()->Exist());
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            toolkit::GObject* v = p.at(x, y)->View();
+            ASSERT_NE(v, nullptr);
+            EXPECT_FALSE(v->isDisposed());
+            EXPECT_EQ(v->parent(), p.wnd()->GamePanel());
+            ASSERT_NE(v->asCom(), nullptr);
+            EXPECT_GT(v->asCom()->numChildren(), 0);
+        }
+    // The burst copies went back to the pool after their window had gone; whatever takes them next
+    // (the squares of the next pieces) must still draw.
+    std::vector<ElsUnitUI*> taken;
+    for (int i = 0; i < 60; ++i) {
+        auto* c = PoolsMgr::Get<ElsUnitUI>();
+        c->SetValue(0, 0, 0, p.wnd()->GamePanel(), {0, 0}, 1);
+        ASSERT_NE(c->View(), nullptr);
+        EXPECT_FALSE(c->View()->isDisposed()) << i;
+        EXPECT_GT(c->View()->asCom()->numChildren(), 0) << i;
+        taken.push_back(c);
+    }
+    for (ElsUnitUI* c : taken) PoolsMgr::Reset(c);
+}
+
+}  // namespace
+}  // namespace pebblix
