@@ -270,7 +270,11 @@ IMsgRst* Els1010::OnPlareStar(IMsg* msg) {
 
 IMsgRst* Els1010::OnGuide(IMsg* /*msg*/, int board) {
     static constexpr int kPieces[3][3] = {{11, 8, 12}, {8, 9, 12}, {4, 13, 5}};
-    if (!WndLive() || !Ctrl_ || board < 1 || board > 3) return MsgRstInt::Zero();
+    if (board < 1 || board > 3) return MsgRstInt::Zero();
+    if (!WndLive() || !Ctrl_) {
+        if (Guide_) Guide_->Back();
+        return MsgRstInt::Zero();
+    }
     Wnd_->DataReset(true, ElsAddOneWnd::BoxMax_);
     Ctrl_->Get3Block(kPieces[board - 1]);
     Refash1010Group(nullptr);
@@ -297,7 +301,10 @@ IMsgRst* Els1010::OnUnGuide1(IMsg* msg) {
 }
 
 IMsgRst* Els1010::ElsStorage(IMsg* /*msg*/) {
-    if (!WndLive() || !Ctrl_) return MsgRstInt::Zero();
+    if (!WndLive() || !Ctrl_) {
+        if (Guide_) Guide_->Back();
+        return MsgRstInt::Zero();
+    }
     Wnd_->DataReset(false, ElsAddOneWnd::BoxMax_);
     Ctrl_->Reset(ElsAddOneCtrl::kSlots);
     Ctrl_->RefashButtom(-1);

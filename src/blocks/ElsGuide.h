@@ -13,6 +13,10 @@ class Guide {
     Guide();
     // Sends the message of the next step while the tutorial runs.
     void Update();
+    // The step just sent could not be shown (the window had closed): the next start shows it.
+    void Back() {
+        if (Step_ > 0) --Step_;
+    }
 
     int Step() const { return Step_; }
     bool OnGuide() const { return OnGuide_; }

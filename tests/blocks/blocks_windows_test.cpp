@@ -259,12 +259,42 @@ TEST(BlockWindows, LeavingDuringTheFirstBoardContinuesWithTheSecond) {
     EXPECT_EQ(Els1010::inst->Ctrl()->Group(1)->Kind(), 9);  // board 2
     EXPECT_EQ(p.at(6, 4)->Status(), ElsStatus::NONE);
     EXPECT_EQ(p.at(0, 0)->Status(), ElsStatus::NOUSE);
-    // A restart from the pause goes on with the tutorial too.
+    p.DropOn(1, 4, 6);
+    p.h.Run(2.5);
+    EXPECT_EQ(Els1010::inst->Ctrl()->Group(1)->Kind(), 13);  // board 3
+    // A restart from the pause goes on with the tutorial too: the pause, then the storage lesson.
     p.TapOn(p.wnd()->Wnd()->GetChild("_PauseBtn"));
     p.h.Run(0.8);
     p.TapOn(ElsPauseWnd::Instance()->Wnd()->GetChildByPath("dipanel.restarBtn"));
     p.h.Run(3.5);
-    EXPECT_EQ(Els1010::inst->Ctrl()->Group(1)->Kind(), 13);  // board 3
+    EXPECT_FALSE(p.wnd()->isGuide);
+    EXPECT_EQ(p.wnd()->PushBlockPage(), 2);
+}
+
+TEST(BlockWindows, ClosingTheContinueOfferRefusesIt) {
+    Hub hub(600, 1000);
+    hub.p.Lay(kStuck, {Code(13, 0), Code(13, 1), Code(5, 2), 0});
+    MyData::SetCoinNum(3);
+    hub.Enter();
+    hub.p.h.Run(7.0);
+    auto* outcome = dynamic_cast<ElsOutcome*>(Els1010::inst->Outcome());
+    ASSERT_TRUE(outcome && outcome->Continue.Exist());
+    MyData::SetCoinNum(500);
+    hub.p.TapOn(hub.In(outcome->Continue, "_BtmPanel._CloseBtn"));
+    hub.p.h.Run(1.5);
+    EXPECT_FALSE(outcome->Continue.Exist());
+    EXPECT_TRUE(ElsGameOverWnd::Exist());
+    EXPECT_EQ(MyData::CoinNum(), 500);
+    // Starting again from game over: a fresh game at 0 after the (absent) interstitial.
+    hub.p.h.Run(3.0);
+    hub.p.TapOn(ElsGameOverWnd::Instance()->Wnd()->GetChildByPath("dipanel.StartBtn"));
+    hub.p.h.Run(1.5);
+    EXPECT_FALSE(ElsGameOverWnd::Exist());
+    EXPECT_EQ(Els1010::inst->Params()->score, 0);
+    EXPECT_TRUE(hub.p.wnd()->Exist());
+    EXPECT_FALSE(hub.p.wnd()->IsGameOver());
+    EXPECT_EQ(hub.p.Filled(), 0);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Els1010::inst->Ctrl()->Group(slot), nullptr);
 }
 
 }  // namespace
