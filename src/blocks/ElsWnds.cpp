@@ -1,6 +1,7 @@
 #include "blocks/ElsWnds.h"
 
 #include <string>
+#include <vector>
 
 #include "blocks/ElsParams.h"
 #include "core/Msg.h"
@@ -320,6 +321,21 @@ void ElsGameOverWnd::OnCreate() {
     if (GObject* phb = Find(w, "dipanel.phbBtn")) {
         phb->SetVisible(rank != nullptr);
         OnClick(phb, [] { Msg::Send(MsgID::OpenSourcePhb); });
+    }
+    // The small buttons that are shown share the bottom row, centred.
+    if (GObject* dp = Find(w, "dipanel"); dp && dp->asCom()) {
+        GComponent* panel = dp->asCom();
+        std::vector<GObject*> row;
+        for (const char* name : {"homeBtn", "shareBtn", "phbBtn", "libaoBtn"})
+            if (GObject* b = panel->GetChild(name); b && b->visible()) row.push_back(b);
+        constexpr float kGap = 20;
+        float width = -kGap;
+        for (GObject* b : row) width += b->width() + kGap;
+        float x = (panel->width() - width) / 2;
+        for (GObject* b : row) {
+            b->SetX(x);
+            x += b->width() + kGap;
+        }
     }
     if (p != 0)
         Text(Find(w, "dipanel.upScore"), std::string(LgeLib::UpScore.Current()) + ":" + std::to_string(p));
