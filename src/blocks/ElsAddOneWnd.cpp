@@ -253,7 +253,8 @@ void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> _Data) {
         if (!g) continue;
         bool created = false;
         ElsGroupUI* v = EnsureView(slot, created);
-        if (!created && !v->Release()) continue;
+        // A piece in play stays, and so does one still landing: its slot empties when it has landed.
+        if (!created && (!v->Release() || v->Landing())) continue;
         v->Reset();
         v->Refash(slot, g->ColorIndex_, g->OffSet(), GamePanel_, SlotPos(slot), true);
     }

@@ -160,6 +160,8 @@ void ElsGroupUI::ReadyReset() {
 }
 
 void ElsGroupUI::Reset() {
+    // A landing cut short (the board reset under it) must not land later on the new board.
+    GTween::Kill(static_cast<const void*>(this));
     GTween::Kill(Root_.get());
     for (ElsUnitUI* u : ContentUnits_) PoolsMgr::Reset(u);
     ContentUnits_.clear();

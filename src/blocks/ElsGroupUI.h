@@ -53,6 +53,8 @@ class ElsGroupUI {
     static int GetSum(int index);
 
     bool Release() const { return Release_; }
+    // Dropped and still on its way onto the board.
+    bool Landing() const { return Release_ && !CtrlPanelUnit_.empty(); }
     int Solt() const { return Solt_; }
     int ColorIndex() const { return ColorIndex_; }
     StepTable Offset() const { return Offset_; }
