@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
         "size", "window or surface size WxH", cxxopts::value<std::string>())(
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
-        "level", "developer option: start link level N at once", cxxopts::value<int>())("h,help",
-                                                                                        "show this help");
+        "level", "developer option: start link level N at once", cxxopts::value<int>())(
+        "blocks", "developer option: start the block game at once")("h,help", "show this help");
     cxxopts::ParseResult args;
     try {
         args = opts.parse(argc, argv);
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         }
         go.settings.push_back("dev.level=" + std::to_string(level));
     }
+    if (args.count("blocks")) go.settings.push_back("dev.blocks=true");
     if (args.count("size")) {
         const auto s = args["size"].as<std::string>();
         if (std::sscanf(s.c_str(), "%dx%d", &go.width, &go.height) != 2 || go.width <= 0 || go.height <= 0) {

@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "blocks/Els1010.h"
+#include "blocks/ElsGuide.h"
+#include "blocks/ElsParams.h"
 #include "core/AppParam.h"
 #include "core/FrameCtrl.h"
 #include "core/MainScript.h"
 #include "core/MessageCenter.h"
+#include "core/Msg.h"
 #include "core/PoolsMgr.h"
 #include "core/ShaderUtils.h"
 #include "core/TimeMgr.h"
@@ -27,7 +30,6 @@
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
-#include "link/view/Finger.h"
 #include "meta/MainWnd.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
@@ -54,6 +56,7 @@
 #include "toolkit/UIPackage.h"
 #include "ui/BeizerMgr.h"
 #include "ui/EffectLayer.h"
+#include "ui/Finger.h"
 #include "ui/SoundMgr.h"
 #include "ui/StarCollent.h"
 #include "ui/UIPkgMgr.h"
@@ -144,6 +147,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     };
     if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
     services_.stopFinger = [] { Finger::Stop(); };
+    ElsParams::PhbId = config_.GetString("gameServices.leaderboardBlocks", "");
     VexUtilsAds::Install(*app_, config_);
     InstallStore();
 }
@@ -164,9 +168,13 @@ MainScript::InitSteps Game::StartupSteps() {
         if (auto* sdk = SDKUtils::inst()) sdk->SetAbOpen(true);
         UIUtils::ShowSplash();
     };
-    // The splash leads to the main window; the developer option "dev.level" (--level N) goes straight
-    // into that level instead.
-    if (const int level = config_.GetInt("dev.level", 0); level > 0) {
+    // The splash leads to the main window; the developer options "dev.blocks" (--blocks) and "dev.level"
+    // (--level N) go straight into the block game or that link level instead.
+    if (config_.GetBool("dev.blocks", false)) {
+        ELS::Guide::Skip = true;
+        engine::RunScope::AtEnd([] { ELS::Guide::Skip = false; });
+        steps.showMainWindow = [] { Msg::Send(MsgID::Start1010AddOne); };
+    } else if (const int level = config_.GetInt("dev.level", 0); level > 0) {
         steps.showMainWindow = [level] {
             if (LLLookViewHost::inst()) LLLookViewHost::inst()->Start(level);
         };

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "blocks/ElsWnds.h"
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "core/MessagerBase.h"
@@ -70,6 +71,8 @@ void MainWnd::OnCreate() {
         });
     playBtn_ = w->GetChildByPath("root.LoginBtn");
     if (playBtn_) playBtn_->onClick.Add([this] { Play(); });
+    newGameBtn_ = w->GetChildByPath("root._NewGameBtn");
+    if (newGameBtn_) newGameBtn_->onClick.Add([] { NewGameWnd::Instance()->Show(); });
     imgBtn_ = w->GetChild("imgBtn");
     if (imgBtn_) imgBtn_->onClick.Add([] { ThemeWnd::Open(nullptr, 1); });
     show_ = w->GetTransition("show");
@@ -118,6 +121,10 @@ void MainWnd::ChangeLge() {
 void MainWnd::RefreshTexts() {
     if (maxLabel_) maxLabel_->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
     if (playBtn_) playBtn_->SetText(Lge(LgeLib::Play2));
+    if (newGameBtn_) {
+        newGameBtn_->SetText(Lge(LgeLib::NewGame));
+        newGameBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenNewGame);
+    }
 }
 
 void MainWnd::Update(int /*t1*/, float /*t2*/) {

@@ -48,6 +48,7 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* imgBtn_ = nullptr;
     toolkit::GObject* playBtn_ = nullptr;
     toolkit::GObject* lvBtn_ = nullptr;
+    toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame
     toolkit::GObject* maxLabel_ = nullptr;
     toolkit::Transition* show_ = nullptr;
     toolkit::Transition* playbtn_ = nullptr;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "data/Serialization.h"
+#include "engine/store.h"
 #include "harness/GameHarness.h"
 
 namespace pebblix {
@@ -58,6 +60,24 @@ TEST(HeadlessApp, ScriptRunsAndABadScriptIsRefused) {
     r = RunGame("--headless --data-dir " + data.str() + " --script " + script.string());
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessApp, TheBlocksOptionStartsTheBlockGameAndADragPlacesAPiece) {
+    test::TempDir data, shots;
+    const auto script = data.path() / "s.txt";
+    // From the first slot to the middle of the board; the piece rides 220 units above the finger.
+    std::ofstream(script) << "wait 3\ndrag 90 950 320 760 0.5\nwait 1\nshot placed\nquit\n";
+    const auto r = RunGame("--headless --blocks --seed 3 --data-dir " + data.str() + " --shots " +
+                           shots.str() + " --script " + script.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(IsPng(shots.path() / "placed.png"));
+    engine::KeyValueStore store((data.path() / "prefs.db").string());
+    const auto board = Serialization<int, int>::FromJson(store.GetString("ZfxDic"));
+    ASSERT_TRUE(board);
+    int filled = 0;
+    for (const auto& [cell, code] : board->ToDictionary()) filled += (code & 255) == 2;
+    EXPECT_GT(filled, 0);
+    EXPECT_GT(store.GetInt("Els1010Score"), 0);
 }
 
 TEST(HeadlessApp, MissingAssetRootIsAnErrorLineNotACrash) {

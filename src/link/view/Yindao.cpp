@@ -1,7 +1,7 @@
 #include "link/view/Yindao.h"
 
-#include "link/view/GuidePointer.h"
 #include "toolkit/GTween.h"
+#include "ui/GuidePointer.h"
 
 namespace pebblix {
 

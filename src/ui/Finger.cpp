@@ -1,7 +1,7 @@
-#include "link/view/Finger.h"
+#include "ui/Finger.h"
 
-#include "link/view/GuidePointer.h"
 #include "toolkit/GTween.h"
+#include "ui/GuidePointer.h"
 
 namespace pebblix {
 

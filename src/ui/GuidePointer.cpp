@@ -1,4 +1,4 @@
-#include "link/view/GuidePointer.h"
+#include "ui/GuidePointer.h"
 
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
