@@ -49,6 +49,7 @@
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
 #include "ui/BeizerMgr.h"
+#include "ui/ConsentWnd.h"
 #include "ui/EffectLayer.h"
 #include "ui/SoundMgr.h"
 #include "ui/StarCollent.h"
@@ -102,9 +103,22 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     nc.notchAnswerDelay = config_.GetDouble("native.notchAnswerDelay", 0.03);
     nc.androidVersion = config_.GetString("native.androidVersion", "33");
     nc.notchAnswer = config_.GetString("native.notchAnswer", "");
+    nc.consent = config_.GetString("native.consent", "ask");
+    nc.storeUrl = config_.GetString("native.storeUrl", "");
+    nc.countryCode = config_.GetString("native.countryCode", "");
+    nc.analyticsKey = config_.GetString("analytics.appKey", "");
     auto native = std::make_unique<sdk::DesktopNative>(app_->nativeQueue(), nc);
     native_ = native.get();
     app_->SetNative(std::move(native));
+    // The desktop's native part draws its dialogs and the dimming in the game's window.
+    native_->SetConsentDialog([](const std::string& privacyUrl, std::function<void(std::string)> answer) {
+        ConsentWnd::Ask(privacyUrl, std::move(answer));
+    });
+    native_->SetBrightnessOverlay([](float v) { BrightnessOverlay::Set(v); });
+    app_->mutableDevice().internetReachable = !config_.GetBool("native.offline", false);
+    SDKUtils::Variant = config_.GetString("native.platform", "android");
+    IOSUtils::AppId_ = config_.GetString("native.iosAppId", "");
+    IOSUtils::AnalyticsKey_ = config_.GetString("analytics.appKey", "");
 
     userSdk_ = std::make_unique<UserSDKMgr>();
     BuildScene();

@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 39> kLabelKeys{
+    static constexpr std::array<std::string_view, 44> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -67,6 +67,11 @@ class MutilLge {
         "LABEL_AD_WATCH_TO_END",
         "LABEL_AD_DEMO",
         "LABEL_SKIP",
+        "LABEL_CONSENT_TITLE",
+        "LABEL_CONSENT_DESC",
+        "LABEL_CONSENT_PERSONALIZED",
+        "LABEL_CONSENT_NON_PERSONALIZED",
+        "LABEL_PRIVACY_POLICY",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

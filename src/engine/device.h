@@ -15,6 +15,10 @@ struct DeviceInfo {
     int screenWidth = 640;
     int screenHeight = 1136;
     int safeAreaTop = 0;  // pixels hidden by a notch or status bar
+    // The region of the system locale ("US", "BR"); "" when the locale names none.
+    std::string countryCode;
+    // Whether the device has a network connection (the desktop assumes so unless told otherwise).
+    bool internetReachable = true;
 };
 
 // Maps a locale such as "pt_BR.UTF-8" or "zh-Hant-TW" to an engine language name; unknown ones map to

@@ -12,6 +12,12 @@ struct DesktopNativeConfig {
     double notchAnswerDelay = 0.03;  // seconds; negative = never answer (tests the fallback)
     std::string androidVersion = "33";
     std::string notchAnswer;  // when set, sent as it is instead of the usual answer
+    // The consent question: "ask" shows the dialog (once; the answer is kept), "PERSONALIZED" or
+    // "NON_PERSONALIZED" answer at once, "none" never answers, anything else is sent as it stands.
+    std::string consent = "ask";
+    std::string storeUrl;      // the game's store page
+    std::string countryCode;   // overrides the locale's region
+    std::string analyticsKey;  // in the analytics registration string
 };
 
 // The test store of the desktop ("utils.Billing").
@@ -39,6 +45,19 @@ class DesktopNative : public engine::NativePart {
     // Every call made, "Class.method", for tests and the log.
     const std::vector<std::string>& calls() const { return calls_; }
     bool adOpenEnabled() const { return adOpen_; }
+    // The consent dialog of the game's window: it shows the question with the privacy page and
+    // answers "PERSONALIZED" or "NON_PERSONALIZED" once.
+    using ConsentFn =
+        std::function<void(const std::string& privacyUrl, std::function<void(std::string)> answer)>;
+    void SetConsentDialog(ConsentFn fn) { consentDialog_ = std::move(fn); }
+    // Dims the game's window: 0 … 1 the brightness asked for, a negative value the system's.
+    void SetBrightnessOverlay(std::function<void(float)> fn) { brightness_ = std::move(fn); }
+    // Key of the kept consent answer and the device id in the engine's store.
+    static constexpr const char* kConsentKey = "native.consent";
+    static constexpr const char* kDeviceIdKey = "native.deviceId";
+    float brightness() const { return brightnessValue_; }
+    int badge() const { return badge_; }
+    const std::vector<std::string>& openedUrls() const { return opened_; }
 
     void ConfigureStore(DesktopStoreConfig store) { store_ = std::move(store); }
     const DesktopStoreConfig& store() const { return store_; }
@@ -58,6 +77,9 @@ class DesktopNative : public engine::NativePart {
         std::string method, arg;
     };
     void AnswerLater(double delay, std::string method, std::string arg);
+    void AskConsent(const std::string& privacyUrl);
+    std::string DeviceId();
+    bool Open(const std::string& url);
 
     engine::NativeQueue& queue_;
     DesktopNativeConfig cfg_;
@@ -68,6 +90,12 @@ class DesktopNative : public engine::NativePart {
     DesktopStoreConfig store_;
     ConfirmFn confirm_;
     std::string pendingSku_;
+    ConsentFn consentDialog_;
+    bool consentAsking_ = false;
+    std::function<void(float)> brightness_;
+    float brightnessValue_ = -1;
+    int badge_ = 0;
+    std::vector<std::string> opened_;
 };
 
 }  // namespace pebblix::sdk

@@ -36,5 +36,13 @@ std::string SystemLanguageName() {
     return LanguageNameFromLocale(locale);
 }
 
+std::string SystemCountryCode() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string country;
+    if (locales && locales[0].language && locales[0].country) country = locales[0].country;
+    if (locales) SDL_free(locales);
+    return country;
+}
+
 }  // namespace sdl
 }  // namespace pebblix::engine
