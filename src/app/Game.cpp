@@ -102,6 +102,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     nc.notchHeight = config_.GetInt("native.notchHeight", 0);
     nc.notchAnswerDelay = config_.GetDouble("native.notchAnswerDelay", 0.03);
     nc.androidVersion = config_.GetString("native.androidVersion", "33");
+    // "--set native.androidVersion=23" reads as a number.
+    if (const auto* v = config_.Find("native.androidVersion"); v && v->is_number_integer())
+        nc.androidVersion = std::to_string(v->get<int>());
     nc.notchAnswer = config_.GetString("native.notchAnswer", "");
     nc.consent = config_.GetString("native.consent", "ask");
     nc.storeUrl = config_.GetString("native.storeUrl", "");

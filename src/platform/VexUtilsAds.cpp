@@ -252,7 +252,7 @@ std::function<void(bool)> VexUtilsAds::Counting(std::function<void(bool)> action
         if (ok) {
             // The task side counts the video and feeds the piggy bank; without it, the piggy bank
             // still hears of the video.
-            if (!Msg::Send(MsgID::CompleteTask, kLookAdsTask)) MyData::SetLookAdsNum();
+            if (!Msg::Send(MsgID::CompleteTask, kLookAdsTask, 1)) MyData::SetLookAdsNum();
         }
         if (action) action(ok);
     };
