@@ -222,6 +222,8 @@ void VexUtilsAds::Refresh() {
     v.top = banners && a.top;
     v.big = banners && a.big;
     v.bottom = banners && (a.bottom || b.bottom);
+    v.fullFromRelay = !a.full && b.full;
+    v.bottomFromRelay = !a.bottom && b.bottom;
     overlay_->Apply(v);
 }
 

@@ -567,6 +567,10 @@ TEST(AdMessages, TheMediationStandsInWhenTheAdSdkHasNoFill) {
     g.h.Run(1.0);
     EXPECT_TRUE(g.overlay().bannerVisible(4)) << "the mediation's bottom banner";
     EXPECT_TRUE(g.ads->mediation().screen().bottom);
+    // Told apart on screen by its accent.
+    auto* fill = g.overlay().banner(4)->GetChildByPath("badge.fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->color().g, 170);
 
     // Neither has anything: every request answers false at once.
     AdGame none(

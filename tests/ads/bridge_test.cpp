@@ -158,7 +158,8 @@ TEST(DesktopNative, MailAndPagesOpenOnlySafeAddresses) {
         std::string opened;  // "" = nothing
     };
     const Case cases[] = {
-        {"feedback mail", [](ISDKUtils& b) { b.SendEmail("help@example.org", "Hi & bye?", "It's fine", "E1"); },
+        {"feedback mail",
+         [](ISDKUtils& b) { b.SendEmail("help@example.org", "Hi & bye?", "It's fine", "E1"); },
          "mailto:help%40example.org?subject=Hi%20%26%20bye%3F&body=It%27s%20fine%0A%0AE1"},
         {"mail to a crafted address", [](ISDKUtils& b) { b.SendEmail("a@b.c?cc=x@y.z", "t", "c", ""); }, ""},
         {"mail to nobody", [](ISDKUtils& b) { b.SendEmail("", "t", "c", ""); }, ""},
@@ -216,8 +217,8 @@ TEST(DesktopNative, BrightnessDimsTheWindowAndMinusOneRestoresIt) {
         float value;
         float alphaMin, alphaMax;
     };
-    for (const Step s : {Step{0.01f, 0.6f, 0.7f}, Step{1.0f, 0.0f, 0.0f}, Step{0.5f, 0.3f, 0.4f},
-                         Step{-1.0f, 0.0f, 0.0f}}) {
+    for (const Step s :
+         {Step{0.01f, 0.6f, 0.7f}, Step{1.0f, 0.0f, 0.0f}, Step{0.5f, 0.3f, 0.4f}, Step{-1.0f, 0.0f, 0.0f}}) {
         b->SetApplicationBrightnessTo(s.value);
         g.h.Frames(1);
         EXPECT_GE(BrightnessOverlay::Alpha(), s.alphaMin) << s.value;
