@@ -118,6 +118,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         ConsentWnd::Ask(privacyUrl, std::move(answer));
     });
     native_->SetBrightnessOverlay([](float v) { BrightnessOverlay::Set(v); });
+    native_->SetAppOpenAd([] { VexUtilsAds::ShowAppOpen(); });
     app_->mutableDevice().internetReachable = !config_.GetBool("native.offline", false);
     SDKUtils::Variant = config_.GetString("native.platform", "android");
     IOSUtils::AppId_ = config_.GetString("native.iosAppId", "");

@@ -20,6 +20,7 @@ void AdsData::Load(const Config& c) {
     VideoIDs2_ = One(c, "ads.videoUnit2");
     IntersIDs_ = One(c, "ads.interstitialUnit");
     IntersVideoIDs_ = One(c, "ads.rewardedInterstitialUnit");
+    AppOpenIDs_ = One(c, "ads.appOpenUnit");
     RelayBannerID_ = {c.GetString("ads.mediationBannerId", "")};
     MediationAppKey = c.GetString("ads.mediationAppKey", "");
     PublisherId = c.GetString("ads.publisherId", "");

@@ -14,6 +14,7 @@ struct AdsData {
     static inline std::vector<std::string> BannerIDs_;
     static inline std::vector<std::string> BtmBannerIDs_, BigBannerIDs_, VideoIDs1_, VideoIDs2_, IntersIDs_,
         IntersVideoIDs_;
+    static inline std::vector<std::string> AppOpenIDs_;  // the native part's app-open advert (desktop)
     static inline std::string MediationAppKey, PublisherId, PrivacyUrl;
 
     // Reads the accounts; a missing key leaves that list empty (its slot never loads).

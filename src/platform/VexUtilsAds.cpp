@@ -15,8 +15,9 @@ namespace pebblix {
 
 namespace {
 constexpr double kStartRetrySeconds = 5;
-constexpr double kAwaySeconds = 10;     // away from the app for longer than this …
-constexpr double kMinPlaySeconds = 60;  // … after this much play: an interstitial on return
+constexpr double kAwaySeconds = 10;         // away from the app for longer than this …
+constexpr double kMinPlaySeconds = 60;      // … after this much play: an interstitial on return
+constexpr double kAppOpenLateSeconds = 20;  // past this much play a launch's advert is dropped
 
 sdk::DemoNetworkConfig ReadNetwork(const Config& c, const std::string& p, sdk::DemoNetworkConfig d) {
     d.initSeconds = c.GetDouble(p + "InitSeconds", d.initSeconds);
@@ -116,6 +117,7 @@ void VexUtilsAds::Update() {
         if (int r = InterAds_->Update(dt); r != -1) CallBack(r == 1);
         if (int r = InterVideoAds_->Update(dt); r != -1) CallBack(r == 1);
         for (auto* b : {TopAds_.get(), BtmAds_.get(), BigAds_.get()}) b->Update(dt);
+        UpdateAppOpen();
     }
     Refresh();
 }
@@ -189,6 +191,33 @@ void VexUtilsAds::OnRelayInit() {
     if (BannerShowBtm_) BtmAds_->RelayAds_->BeginLoad(false);
     InterAds_->AddRelay(env_);
     VideoAds1_->AddRelay(env_);
+}
+
+void VexUtilsAds::ShowAppOpen() {
+    if (auto* self = inst()) self->appOpenWanted_ = true;
+}
+
+void VexUtilsAds::UpdateAppOpen() {
+    if (!appOpenWanted_) return;
+    // An advert that comes long after the launch is no app-open advert any more.
+    if (RemoveAds() || AdsData::AppOpenIDs_.empty() || PlayTime() > kAppOpenLateSeconds) {
+        appOpenWanted_ = false;
+        appOpen_.reset();
+        return;
+    }
+    if (!appOpen_) {
+        appOpen_ =
+            sdk_->Load(sdk::DemoAdSdk::Format::AppOpen, AdsData::AppOpenIDs_[0], IAds::CreateAdRequest());
+        appOpen_->OnAdFailedToLoad = [this](const std::string& error) {
+            engine::Log::Info("ads: no app-open advert: " + error);
+            appOpenWanted_ = false;
+        };
+        return;
+    }
+    if (!appOpen_->loaded() || FullScreenShowing() || HasPending()) return;
+    appOpenWanted_ = false;
+    appOpen_->Show();
+    appOpen_.reset();
 }
 
 void VexUtilsAds::OnApplicationFocus(bool focused) {

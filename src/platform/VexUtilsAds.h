@@ -67,6 +67,10 @@ class VexUtilsAds : public engine::Component, public engine::Current<VexUtilsAds
     static void BtmBannerDestory();
     static void TopBannerDestory();
     static void BigBannerDestory();
+    // The app-open advert of this launch, for a native part that has the game draw it: shown once
+    // the ads have started and it has loaded, unless too much of the launch has passed or ads are
+    // removed. No completion.
+    static void ShowAppOpen();
     // The consent answer of the native part.
     static void OkBack(const std::string& status);
 
@@ -95,6 +99,7 @@ class VexUtilsAds : public engine::Component, public engine::Current<VexUtilsAds
     void InitAds();
     void OnRelayInit();
     void Refresh();
+    void UpdateAppOpen();
     // Wraps a rewarded completion so that success first counts the video for tasks and the piggy bank.
     static std::function<void(bool)> Counting(std::function<void(bool)> action);
 
@@ -104,6 +109,8 @@ class VexUtilsAds : public engine::Component, public engine::Current<VexUtilsAds
     AdsEnv env_;
     std::unique_ptr<AdOverlay> overlay_;
     bool paused_ = false;
+    bool appOpenWanted_ = false;
+    std::shared_ptr<sdk::DemoAdSdk::Ad> appOpen_;
 };
 
 }  // namespace pebblix

@@ -118,7 +118,7 @@ void DemoAdSdk::Present(Ad& ad) {
     ad.used_ = true;
     ad.loaded_ = false;
     ++shown_;
-    const bool rewarded = ad.format_ != Format::Interstitial;
+    const bool rewarded = ad.format_ == Format::Rewarded || ad.format_ == Format::RewardedInterstitial;
     const double length = rewarded ? cfg_.videoSeconds : cfg_.interstitialSeconds;
     // The player reports to the ad's handlers as they are when it ends; the ad stays alive as long.
     auto keep = std::find_if(ads_.begin(), ads_.end(), [&](auto& a) { return a.get() == &ad; });

@@ -21,7 +21,7 @@ class DemoAdSdk {
     static bool ValidUnitId(std::string_view id);
     static bool ValidPublisherId(std::string_view id);
 
-    enum class Format { Banner, Interstitial, Rewarded, RewardedInterstitial };
+    enum class Format { Banner, Interstitial, Rewarded, RewardedInterstitial, AppOpen };
     enum class BannerPos { Top, Bottom };
     enum class BannerSize { Adaptive, MediumRectangle };
 

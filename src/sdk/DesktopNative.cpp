@@ -78,6 +78,8 @@ std::string DesktopNative::CallStatic(std::string_view className, std::string_vi
     if (method == "SetAdOpen") {
         adOpen_ = ArgBool(args, 0);
         engine::Log::Info(std::string("app-open advert ") + (adOpen_ ? "enabled" : "disabled"));
+        // The phone's native part shows its app-open advert at launch; here the game draws it.
+        if (adOpen_ && appOpen_) appOpen_();
         return {};
     }
     if (className == "utils.Billing" && method == "Init") {

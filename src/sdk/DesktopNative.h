@@ -50,6 +50,8 @@ class DesktopNative : public engine::NativePart {
     using ConsentFn =
         std::function<void(const std::string& privacyUrl, std::function<void(std::string)> answer)>;
     void SetConsentDialog(ConsentFn fn) { consentDialog_ = std::move(fn); }
+    // Shows the app-open advert of a launch (asked once SetAdOpen enables it).
+    void SetAppOpenAd(std::function<void()> fn) { appOpen_ = std::move(fn); }
     // Dims the game's window: 0 … 1 the brightness asked for, a negative value the system's.
     void SetBrightnessOverlay(std::function<void(float)> fn) { brightness_ = std::move(fn); }
     // Key of the kept consent answer and the device id in the engine's store.
@@ -93,6 +95,7 @@ class DesktopNative : public engine::NativePart {
     ConsentFn consentDialog_;
     bool consentAsking_ = false;
     std::function<void(float)> brightness_;
+    std::function<void()> appOpen_;
     float brightnessValue_ = -1;
     int badge_ = 0;
     std::vector<std::string> opened_;

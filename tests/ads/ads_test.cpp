@@ -663,6 +663,34 @@ TEST(AdMessages, BannersAskedForBeforeTheStartShowOnceLoaded) {
     EXPECT_TRUE(g.overlay().bannerVisible(4));
 }
 
+TEST(AdStart, TheAppOpenAdvertComesFromTheFourthLaunch) {
+    GameHarness h(AdOptions());
+    for (int launch = 1; launch <= 5; ++launch) {
+        if (launch > 1) h.Restart();
+        VexUtilsAds* ads = VexUtilsAds::Install(h.game().app(), h.game().config());
+        StartUp(h);
+        h.Run(1.5);
+        auto* native = dynamic_cast<sdk::DesktopNative*>(h.app().native());
+        EXPECT_EQ(native->adOpenEnabled(), launch >= 4) << "launch " << launch;
+        EXPECT_EQ(ads->adSdk().shown(), launch >= 4 ? 1 : 0) << "launch " << launch;
+        EXPECT_EQ(ads->overlay()->fullVisible(), launch >= 4) << "launch " << launch;
+        if (launch == 5) {
+            // It closes like an interstitial and leaves nothing pending.
+            TapObject(h, ads->overlay()->closeBtn());
+            h.Run(0.5);
+            EXPECT_FALSE(ads->overlay()->fullVisible());
+            EXPECT_FALSE(ads->HasPending());
+        }
+    }
+    // Not for a player who bought the removal of ads.
+    PrefsCacheMgr::SetInt("REMOVE_ADS", 1, true);
+    h.Restart();
+    VexUtilsAds* ads = VexUtilsAds::Install(h.game().app(), h.game().config());
+    StartUp(h);
+    h.Run(1.5);
+    EXPECT_EQ(ads->adSdk().shown(), 0);
+}
+
 TEST(AdReturn, AnInterstitialGreetsAReturnAfterTenSecondsAwayOncePlayIsPastAMinute) {
     AdGame g;
     auto away = [&](double seconds) {
