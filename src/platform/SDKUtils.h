@@ -77,7 +77,7 @@ class AndroidUtils : public ISDKUtils {
     static constexpr const char* kNotch = "vex.common.Notch";
     static constexpr const char* kBilling = "utils.Billing";
     // The engine's player class, whose current activity takes the window calls.
-    static constexpr const char* kActivity = "com.unity3d.player.UnityPlayer.currentActivity";
+    static constexpr const char* kActivity = "pebblix.engine.Player.currentActivity";
 
     std::string GetPrice(int index) const override;
     void Clipboard(const std::string& title, const std::string& context) override;

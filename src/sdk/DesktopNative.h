@@ -55,8 +55,8 @@ class DesktopNative : public engine::NativePart {
     // Dims the game's window: 0 … 1 the brightness asked for, a negative value the system's.
     void SetBrightnessOverlay(std::function<void(float)> fn) { brightness_ = std::move(fn); }
     // Key of the kept consent answer and the device id in the engine's store.
-    static constexpr const char* kConsentKey = "native.consent";
-    static constexpr const char* kDeviceIdKey = "native.deviceId";
+    static constexpr const char* kConsentKey = "NativeConsent";
+    static constexpr const char* kDeviceIdKey = "NativeDeviceId";
     float brightness() const { return brightnessValue_; }
     int badge() const { return badge_; }
     const std::vector<std::string>& openedUrls() const { return opened_; }
