@@ -55,6 +55,7 @@
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
 #include "ui/BeizerMgr.h"
+#include "ui/ConsentWnd.h"
 #include "ui/EffectLayer.h"
 #include "ui/Finger.h"
 #include "ui/SoundMgr.h"
@@ -122,6 +123,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     nc.notchHeight = config_.GetInt("native.notchHeight", 0);
     nc.notchAnswerDelay = config_.GetDouble("native.notchAnswerDelay", 0.03);
     nc.androidVersion = config_.GetString("native.androidVersion", "33");
+    // "--set native.androidVersion=23" reads as a number.
+    if (const auto* v = config_.Find("native.androidVersion"); v && v->is_number_integer())
+        nc.androidVersion = std::to_string(v->get<int>());
     nc.notchAnswer = config_.GetString("native.notchAnswer", "");
     if (const auto key = config_.GetString("analytics.appKey"); !key.empty())
         nc.analyticsInfo = config_.GetString("analytics.sign", "1") + "|" + key + "|" +
@@ -129,9 +133,21 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     nc.deviceIdAnswer = config_.GetString("native.deviceIdAnswer", "");
     nc.countryCode = config_.GetString("native.countryCode", "");
     nc.dataDir = app_->dataDir();
+    nc.consent = config_.GetString("native.consent", "ask");
+    nc.storeUrl = config_.GetString("native.storeUrl", "");
     auto native = std::make_unique<sdk::DesktopNative>(app_->nativeQueue(), nc);
     native_ = native.get();
     app_->SetNative(std::move(native));
+    // The desktop's native part draws its dialogs and the dimming in the game's window.
+    native_->SetConsentDialog([](const std::string& privacyUrl, std::function<void(std::string)> answer) {
+        ConsentWnd::Ask(privacyUrl, std::move(answer));
+    });
+    native_->SetBrightnessOverlay([](float v) { BrightnessOverlay::Set(v); });
+    native_->SetAppOpenAd([] { VexUtilsAds::ShowAppOpen(); });
+    app_->mutableDevice().internetReachable = !config_.GetBool("native.offline", false);
+    SDKUtils::Variant = config_.GetString("native.platform", "android");
+    IOSUtils::AppId_ = config_.GetString("native.iosAppId", "");
+    IOSUtils::AnalyticsKey_ = config_.GetString("analytics.appKey", "");
 
     userSdk_ = std::make_unique<UserSDKMgr>();
     analytics_ = std::make_unique<sdk::DesktopAnalytics>(

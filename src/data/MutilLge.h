@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 42> kLabelKeys{
+    static constexpr std::array<std::string_view, 47> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -70,6 +70,11 @@ class MutilLge {
         "LABEL_ELS_GOOD",
         "LABEL_ELS_GREAT",
         "LABEL_ELS_EXCELLENT",
+        "LABEL_CONSENT_TITLE",
+        "LABEL_CONSENT_DESC",
+        "LABEL_CONSENT_PERSONALIZED",
+        "LABEL_CONSENT_NON_PERSONALIZED",
+        "LABEL_PRIVACY_POLICY",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

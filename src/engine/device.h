@@ -13,12 +13,14 @@ struct DeviceInfo {
     std::string graphicsDeviceName = "software";
     // The system language as an engine language name ("English", "ChineseSimplified", "Russian", ...).
     std::string systemLanguage = "English";
-    // The system region as an ISO 3166 code ("US"); "" when the system names none.
-    std::string systemCountry;
     std::string dataDir;
     int screenWidth = kDesignWidth;
     int screenHeight = kDesignHeight;
     int safeAreaTop = 0;  // pixels hidden by a notch or status bar
+    // The region of the system locale ("US", "BR"); "" when the locale names none.
+    std::string countryCode;
+    // Whether the device has a network connection (the desktop assumes so unless told otherwise).
+    bool internetReachable = true;
 };
 
 // Maps a locale such as "pt_BR.UTF-8" or "zh-Hant-TW" to an engine language name; unknown ones map to

@@ -35,6 +35,21 @@ class Platform {
     virtual bool headless() const = 0;
     // Opens a URL in the system browser or mail client; false where impossible.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // The system clipboard; without one (headless) a clipboard of the process.
+    virtual bool SetClipboardText(const std::string& text) {
+        clipboard_ = text;
+        return true;
+    }
+    virtual std::string ClipboardText() const { return clipboard_; }
+    // The window's title (where the desktop shows an app's badge).
+    virtual void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return title_; }
+
+  protected:
+    std::string title_ = "Pebblix";
+
+  private:
+    std::string clipboard_;
 };
 
 struct PlatformConfig {

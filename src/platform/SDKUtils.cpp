@@ -6,6 +6,9 @@
 
 #include "core/AppParam.h"
 #include "core/MainScript.h"
+#include "core/Msg.h"
+#include "data/LgeLib.h"
+#include "data/Localization.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "platform/BillingData.h"
@@ -35,6 +38,8 @@ bool ParseInt(std::string_view s, int& out) {
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
+constexpr int kShareTask = 2;  // SHARE_GAME_EVE_DAY
+
 std::string CallNative(std::string_view cls, std::string_view method,
                        std::initializer_list<engine::NativeArg> args) {
     auto* native = engine::App::Current().native();
@@ -59,6 +64,95 @@ const std::map<std::string, int, std::less<>>& ISDKUtils::Fonts() {
 }
 
 ISDKUtils::~ISDKUtils() = default;
+
+void ISDKUtils::NotSupported(const char* what) const {
+    engine::Log::Warn(std::string("native bridge: ") + what + " is not supported here");
+}
+
+std::string ISDKUtils::GetPrice(int /*index*/) const {
+    return {};
+}
+void ISDKUtils::Clipboard(const std::string&, const std::string&) {
+    NotSupported("Clipboard");
+}
+void ISDKUtils::JumpAppStore() {
+    NotSupported("JumpAppStore");
+}
+void ISDKUtils::SendEmail(const std::string&, const std::string&, const std::string&, const std::string&) {
+    NotSupported("SendEmail");
+}
+void ISDKUtils::InitBilling(const std::string&) {
+    NotSupported("InitBilling");
+}
+void ISDKUtils::InitPrices(const std::string&) {
+    NotSupported("InitPrices");
+}
+void ISDKUtils::Pay(const std::string&, std::function<void(bool)>) {
+    // No store: the purchase never completes, as a cancelled one.
+    NotSupported("Pay");
+}
+void ISDKUtils::InitBillingBack(int IsSuccess) {
+    engine::Log::Error("Init Billing =" + std::to_string(IsSuccess));
+}
+std::string ISDKUtils::GetCountryCode() {
+    NotSupported("GetCountryCode");
+    return {};
+}
+void ISDKUtils::PayResult(const std::string&) {
+    NotSupported("PayResult");
+}
+std::string ISDKUtils::RequestSign() {
+    NotSupported("RequestSign");
+    return {};
+}
+void ISDKUtils::ResultOsVersion(const std::string& version) {
+    int v = 0;
+    VersionNum_ = ParseInt(version, v) ? v : 0;
+    AppParam::VersionNum = VersionNum_;
+}
+void ISDKUtils::SetApplicationBrightnessTo(float) {
+    NotSupported("SetApplicationBrightnessTo");
+}
+void ISDKUtils::SetBadger(int) {
+    NotSupported("SetBadger");
+}
+void ISDKUtils::JumpAppStoreUrl(const std::string&) {
+    NotSupported("JumpAppStoreUrl");
+}
+void ISDKUtils::SetAbOpen(bool) {
+    NotSupported("SetAbOpen");
+}
+void ISDKUtils::SetVibrator(long long, int) {
+    NotSupported("SetVibrator");
+}
+void ISDKUtils::ShareCancel(const std::string&) {
+    NotSupported("ShareCancel");
+}
+void ISDKUtils::ShareSuccess(const std::string&) {
+    NotSupported("ShareSuccess");
+}
+std::string ISDKUtils::GetDeviceID() {
+    NotSupported("GetDeviceID");
+    return {};
+}
+void ISDKUtils::RequestConsentInfoUpdate(const std::string&, bool, const std::string&) {
+    // No consent dialog here: no answer comes, so no ad provider starts.
+    NotSupported("RequestConsentInfoUpdate");
+}
+
+std::string ISDKUtils::GetLanguage() {
+    if (!language.empty()) return language;
+    return CurrentLanguage();
+}
+
+void ISDKUtils::SetLanguage(const std::string& key) {
+    if (!Fonts().contains(key)) {
+        engine::Log::Error("SetLanguage: \"" + key + "\" is not a language of the game");
+        return;
+    }
+    language = key;
+    LanguageState::Instance().SetLanguage(key);
+}
 
 void ISDKUtils::GetFitHeight(const std::string& str) {
     auto fields = Split(str, '|');
@@ -86,34 +180,48 @@ void ISDKUtils::InitScreen(int fit) {
     }
 }
 
-void ISDKUtils::ResultOsVersion(const std::string& version) {
-    int v = 0;
-    VersionNum_ = ParseInt(version, v) ? v : 0;
-    AppParam::VersionNum = VersionNum_;
-}
-
 bool ISDKUtils::ReceiveMessage(std::string_view method, const std::string& arg) {
     if (method == "GetFitHeight") {
         GetFitHeight(arg);
-        return true;
-    }
-    if (method == "ResultOsVersion") {
+    } else if (method == "ResultOsVersion") {
         ResultOsVersion(arg);
-        return true;
+    } else if (method == "InitBillingBack") {
+        int v = 0;
+        InitBillingBack(ParseInt(arg, v) ? v : 0);
+    } else if (method == "InitPrices") {
+        InitPrices(arg);
+    } else if (method == "PayResult") {
+        PayResult(arg);
+    } else if (method == "ShareCancel") {
+        ShareCancel(arg);
+    } else if (method == "ShareSuccess") {
+        ShareSuccess(arg);
+    } else {
+        return false;
     }
-    return false;
+    return true;
+}
+
+// ---- Android ----
+
+std::string AndroidUtils::Call(const char* cls, const char* method, std::initializer_list<std::string> args) {
+    if (!ready_) return {};
+    std::vector<engine::NativeArg> a(args.begin(), args.end());
+    auto* native = engine::App::Current().native();
+    return native ? native->CallStatic(cls, method, a) : std::string();
 }
 
 void AndroidUtils::Init() {
-    ready_ = engine::App::Current().native() != nullptr;
+    ready_ = engine::App::HasCurrent() && engine::App::Current().native() != nullptr;
+    if (!ready_) engine::Log::Warn("native bridge: no native part; its calls do nothing");
 }
 
 void AndroidUtils::Fit() {
-    if (ready_) CallNative(kNotch, "GetHeight", {std::string("activity")});
+    Call(kNotch, "GetHeight", {kActivity});
 }
 
 void AndroidUtils::GetOSVersion() {
-    if (ready_) CallNative(kCommonUtils, "GetAndroidVersion", {});
+    Call(kCommonUtils, "GetAndroidVersion", {});
 }
 
 void AndroidUtils::SetAbOpen(bool b) {
@@ -128,33 +236,13 @@ void AndroidUtils::SetAbOpen(bool b) {
     if (ready_) CallNative(kAdsUtils, "SetAdOpen", {count > 3 && b});
 }
 
-std::string AndroidUtils::RequestSign() {
-    return ready_ ? CallNative(kAdsUtils, "GetAnalyticsInfo", {std::string("activity")}) : std::string();
-}
-
-std::string AndroidUtils::GetDeviceID() {
-    return ready_ ? CallNative(kAdsUtils, "GetDeviceID", {std::string("activity")}) : std::string();
-}
-
-std::string AndroidUtils::GetCountryCode() {
-    return ready_ ? CallNative(kCommonUtils, "GetCountryCode", {std::string("activity")}) : std::string();
-}
-
-std::string ISDKUtils::GetPrice(int /*index*/) const {
-    return {};
-}
-
-void ISDKUtils::InitBillingBack(int IsSuccess) {
-    engine::Log::Error("Init Billing =" + std::to_string(IsSuccess));
-}
-
 std::string AndroidUtils::GetPrice(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= _SkuPrices.size()) return {};
     return _SkuPrices[static_cast<size_t>(index)];
 }
 
 void AndroidUtils::InitBilling(const std::string& PublicKey) {
-    if (ready_) CallNative(kBilling, "Init", {std::string("activity"), PublicKey});
+    Call(kBilling, "Init", {kActivity, PublicKey});
 }
 
 void AndroidUtils::InitPrices(const std::string& prices) {
@@ -179,7 +267,7 @@ void AndroidUtils::Pay(const std::string& SKU, std::function<void(bool)> action)
     _PayCB = std::move(action);
     paySku_ = SKU;
     if (ready_)
-        CallNative(kBilling, "Pay", {std::string("activity"), SKU});
+        Call(kBilling, "Pay", {kActivity, SKU});
     else
         engine::Log::Error("Pay: no native part; the purchase cannot start");
 }
@@ -196,22 +284,95 @@ void AndroidUtils::PayResult(const std::string& skuid) {
     cb(true);
 }
 
-bool AndroidUtils::ReceiveMessage(std::string_view method, const std::string& arg) {
-    if (method == "InitBillingBack") {
-        int v = 0;
-        InitBillingBack(ParseInt(arg, v) ? v : 0);
-        return true;
-    }
-    if (method == "InitPrices") {
-        InitPrices(arg);
-        return true;
-    }
-    if (method == "PayResult") {
-        PayResult(arg);
-        return true;
-    }
-    return ISDKUtils::ReceiveMessage(method, arg);
+void AndroidUtils::Clipboard(const std::string& title, const std::string& context) {
+    // The share counts for the daily task (SHARE_GAME_EVE_DAY) whatever the clipboard does.
+    Msg::Send(MsgID::CompleteTask, kShareTask, 1);
+    Call(kAdsUtils, "copyTextToClipboard", {kActivity, title, context});
 }
+
+void AndroidUtils::SendEmail(const std::string& email, const std::string& title, const std::string& content,
+                             const std::string& error) {
+    Call(kAdsUtils, "SendEmail", {kActivity, email, title, content, error});
+}
+
+void AndroidUtils::JumpAppStore() {
+    Call(kAdsUtils, "JumpAppStore", {kActivity});
+}
+
+void AndroidUtils::JumpAppStoreUrl(const std::string& url) {
+    Call(kAdsUtils, "JumpAppStoreURL", {kActivity, url});
+}
+
+std::string AndroidUtils::RequestSign() {
+    return Call(kAdsUtils, "GetAnalyticsInfo", {kActivity});
+}
+
+std::string AndroidUtils::GetDeviceID() {
+    return Call(kAdsUtils, "GetDeviceID", {kActivity});
+}
+
+std::string AndroidUtils::GetCountryCode() {
+    return Call(kCommonUtils, "GetCountryCode", {kActivity});
+}
+
+void AndroidUtils::SetBadger(int num) {
+    if (num == _RedNum) return;
+    _RedNum = num;
+    const std::string title = FormatText(LgeLib::Badger.Current(), "👉👉", "💡💡");
+    const std::string text = FormatText(LgeLib::BadgerDesc.Current(), "👉👉", std::to_string(num), "🎁🎁🎁🎁🎁🎁");
+    // Older systems have no app-icon badge; the count is still remembered, so it is not retried.
+    if (VersionNum_ < 24) return;
+    if (ready_)
+        CallNative(kCommonUtils, "SetBadger",
+                   {std::string(kActivity), static_cast<int64_t>(num), title, text});
+}
+
+void AndroidUtils::SetVibrator(long long milliseconds, int amplitude) {
+    if (ready_)
+        CallNative(
+            kCommonUtils, "SetVibrator",
+            {std::string(kActivity), static_cast<int64_t>(milliseconds), static_cast<int64_t>(amplitude)});
+}
+
+void AndroidUtils::SetApplicationBrightnessTo(float vlaue) {
+    // On the activity's UI thread: its window's "screenBrightness" attribute (-1 = the system's).
+    if (ready_) CallNative(kActivity, "screenBrightness", {static_cast<double>(vlaue)});
+}
+
+void AndroidUtils::ShareCancel(const std::string& value) {
+    engine::Log::Error("ShareCancel is not supported on Android (" + value + ")");
+}
+
+void AndroidUtils::ShareSuccess(const std::string& value) {
+    engine::Log::Error("ShareSuccess is not supported on Android (" + value + ")");
+}
+
+void AndroidUtils::RequestConsentInfoUpdate(const std::string& publisherId, bool flag,
+                                            const std::string& privacyUrl) {
+    if (ready_)
+        CallNative(kAdsUtils, "RequestConsentInfoUpdate",
+                   {publisherId, std::string(kActivity), flag, privacyUrl});
+}
+
+// ---- iOS ----
+
+void IOSUtils::InitBilling(const std::string&) {
+    engine::Log::Error("内购要去掉");
+}
+
+std::string IOSUtils::RequestSign() {
+    return "1|" + AnalyticsKey_ + "|IOS";
+}
+
+void IOSUtils::ShareCancel(const std::string& value) {
+    engine::Log::Info("ShareCancel=" + value);
+}
+
+void IOSUtils::ShareSuccess(const std::string& value) {
+    engine::Log::Info("ShareSuccess=" + value);
+}
+
+// ---- the component that installs the bridge ----
 
 void SDKUtils::Awake() {
     auto& app = engine::App::Current();
@@ -220,7 +381,14 @@ void SDKUtils::Awake() {
         engine::Log::Error("SDKUtils: no scene object \"main\"");
         return;
     }
-    ISDKUtils* bridge = &main->AddComponent<AndroidUtils>();
+    ISDKUtils* bridge = nullptr;
+    if (Variant == "ios") {
+        bridge = &main->AddComponent<IOSUtils>();
+    } else {
+        if (Variant != "android")
+            engine::Log::Warn("SDKUtils: unknown bridge \"" + Variant + "\"; using Android");
+        bridge = &main->AddComponent<AndroidUtils>();
+    }
     bridge->Init();
     bridge->Fit();
     // Whichever comes first, the native answer or this fallback, settles the screen.

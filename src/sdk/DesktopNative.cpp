@@ -1,5 +1,7 @@
 #include "sdk/DesktopNative.h"
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,6 +22,38 @@ bool ArgBool(std::span<const engine::NativeArg> args, size_t i) {
     if (i < args.size())
         if (auto* b = std::get_if<bool>(&args[i])) return *b;
     return false;
+}
+
+int64_t ArgInt(std::span<const engine::NativeArg> args, size_t i) {
+    if (i < args.size())
+        if (auto* v = std::get_if<int64_t>(&args[i])) return *v;
+    return 0;
+}
+
+double ArgDouble(std::span<const engine::NativeArg> args, size_t i) {
+    if (i < args.size())
+        if (auto* v = std::get_if<double>(&args[i])) return *v;
+    return 0;
+}
+
+// Percent-encodes everything but the unreserved characters, so no text can add fields to the URL.
+std::string Encode(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// Only web pages are opened: a configured or passed address cannot start another program.
+bool IsWebUrl(const std::string& url) {
+    return url.starts_with("https://") || url.starts_with("http://");
 }
 }  // namespace
 
@@ -46,6 +80,8 @@ std::string DesktopNative::CallStatic(std::string_view className, std::string_vi
     if (method == "SetAdOpen") {
         adOpen_ = ArgBool(args, 0);
         engine::Log::Info(std::string("app-open advert ") + (adOpen_ ? "enabled" : "disabled"));
+        // The phone's native part shows its app-open advert at launch; here the game draws it.
+        if (adOpen_ && appOpen_) appOpen_();
         return {};
     }
     if (className == "utils.Billing" && method == "Init") {
@@ -71,35 +107,133 @@ std::string DesktopNative::CallStatic(std::string_view className, std::string_vi
         if (confirm_) confirm_(sku, price);
         return {};
     }
-    if (method == "GetAnalyticsInfo") return cfg_.analyticsInfo;
+    if (method == "RequestConsentInfoUpdate") {
+        AskConsent(ArgString(args, 3));
+        return {};
+    }
+    if (method == "copyTextToClipboard") {
+        const std::string text = ArgString(args, 2);
+        const bool ok = engine::App::HasCurrent() && engine::App::Current().platform().SetClipboardText(text);
+        engine::Log::Info(std::string("clipboard: ") + (ok ? "copied" : "could not copy") + " \"" + text +
+                          "\"");
+        return {};
+    }
+    if (method == "SendEmail") {
+        const std::string email = ArgString(args, 1);
+        if (email.empty() || email.find_first_of("?&#/:\r\n ") != std::string::npos) {
+            engine::Log::Warn("e-mail: \"" + email + "\" is not an address; nothing sent");
+            return {};
+        }
+        std::string body = ArgString(args, 3);
+        if (const std::string error = ArgString(args, 4); !error.empty()) body += "\n\n" + error;
+        Open("mailto:" + Encode(email) + "?subject=" + Encode(ArgString(args, 2)) + "&body=" + Encode(body));
+        return {};
+    }
+    if (method == "JumpAppStore") {
+        if (cfg_.storeUrl.empty())
+            engine::Log::Warn("store page: no native.storeUrl set; nothing opened");
+        else if (IsWebUrl(cfg_.storeUrl))
+            Open(cfg_.storeUrl);
+        else
+            engine::Log::Warn("store page: \"" + cfg_.storeUrl + "\" is not a web address; not opened");
+        return {};
+    }
+    if (method == "JumpAppStoreURL") {
+        const std::string url = ArgString(args, 1);
+        if (IsWebUrl(url))
+            Open(url);
+        else
+            engine::Log::Warn("store page: \"" + url + "\" is not a web address; not opened");
+        return {};
+    }
+    if (method == "SetVibrator") {
+        engine::Log::Info("vibration: " + std::to_string(ArgInt(args, 1)) + " ms at amplitude " +
+                          std::to_string(ArgInt(args, 2)) + " (a desktop does not vibrate)");
+        return {};
+    }
+    if (method == "SetBadger") {
+        badge_ = static_cast<int>(ArgInt(args, 1));
+        // The desktop's app badge is the window title.
+        if (engine::App::HasCurrent()) {
+            auto& platform = engine::App::Current().platform();
+            platform.SetTitle(badge_ > 0 ? "Pebblix (" + std::to_string(badge_) + ")" : "Pebblix");
+        }
+        engine::Log::Info("badge " + std::to_string(badge_) + ": " + ArgString(args, 2) + " " +
+                          ArgString(args, 3));
+        return {};
+    }
+    if (method == "screenBrightness") {
+        brightnessValue_ = static_cast<float>(ArgDouble(args, 0));
+        if (brightness_) brightness_(brightnessValue_);
+        return {};
+    }
     if (method == "GetDeviceID") return DeviceId();
     if (method == "GetCountryCode") {
         if (!cfg_.countryCode.empty()) return cfg_.countryCode;
-        return engine::App::HasCurrent() ? engine::App::Current().device().systemCountry : std::string();
+        if (engine::App::HasCurrent() && !engine::App::Current().device().countryCode.empty())
+            return engine::App::Current().device().countryCode;
+        engine::Log::Info("country: the locale names no region; answering \"ZZ\" (unknown)");
+        return "ZZ";
     }
+    if (method == "GetAnalyticsInfo") return cfg_.analyticsInfo;
     engine::Log::Warn("desktop native part: " + calls_.back() + " is not available on the desktop");
     return {};
 }
 
+bool DesktopNative::Open(const std::string& url) {
+    opened_.push_back(url);
+    const bool ok = engine::App::HasCurrent() && engine::App::Current().platform().OpenUrl(url);
+    engine::Log::Info(std::string(ok ? "opened " : "could not open ") + url);
+    return ok;
+}
+
 std::string DesktopNative::DeviceId() {
     if (!cfg_.deviceIdAnswer.empty()) return cfg_.deviceIdAnswer;
-    // A phone answers "android id|imei|advertising id"; the desktop has only the first, made once per
-    // data directory, like an id that survives restarts but not a reinstall.
-    if (cfg_.dataDir.empty()) return {};
-    const auto path = std::filesystem::path(cfg_.dataDir) / "device-id";
-    std::string id;
-    if (std::ifstream in(path); in) std::getline(in, id);
-    const bool valid = id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
-    if (!valid) {
-        std::random_device rd;
-        static constexpr char kHex[] = "0123456789abcdef";
-        id.clear();
-        for (int i = 0; i < 32; ++i) id += kHex[rd() & 15];
-        std::ofstream out(path, std::ios::trunc);
-        out << id << '\n';
-        if (!out) engine::Log::Warn("desktop native part: cannot keep the device id in " + path.string());
+    // A phone answers "android id|imei|advertising id"; the desktop has only the first, made once and
+    // kept, like an id that survives restarts but not a reinstall.
+    if (!engine::App::HasCurrent()) return {};
+    auto& store = engine::App::Current().store();
+    std::string id = store.GetString(kDeviceIdKey, "");
+    if (id.size() == 32) return id;
+    // Made once from the system's entropy (not the game's seeded generator) and kept.
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    id.clear();
+    for (int i = 0; i < 32; ++i) id += hex[rd() & 15u];
+    store.SetString(kDeviceIdKey, id);
+    store.Save();
+    return id;
+}
+
+void DesktopNative::AskConsent(const std::string& privacyUrl) {
+    std::string kept;
+    if (engine::App::HasCurrent()) kept = engine::App::Current().store().GetString(kConsentKey, "");
+    if (kept == "PERSONALIZED" || kept == "NON_PERSONALIZED") {
+        AnswerLater(0, "OkBack", kept);
+        return;
     }
-    return id + "||";
+    const std::string& how = cfg_.consent;
+    if (how == "none") return;
+    if (how != "ask") {
+        AnswerLater(0, "OkBack", how);
+        return;
+    }
+    if (consentAsking_) return;  // the dialog is up; the repeated question waits for it
+    if (!consentDialog_) {
+        engine::Log::Warn("consent: no dialog to ask with; no answer");
+        return;
+    }
+    consentAsking_ = true;
+    consentDialog_(privacyUrl, [this](std::string answer) {
+        consentAsking_ = false;
+        if (answer != "PERSONALIZED" && answer != "NON_PERSONALIZED") return;
+        if (engine::App::HasCurrent()) {
+            auto& store = engine::App::Current().store();
+            store.SetString(kConsentKey, answer);
+            store.Save();
+        }
+        AnswerLater(0, "OkBack", std::move(answer));
+    });
 }
 
 void DesktopNative::AnswerPurchase(bool buy) {

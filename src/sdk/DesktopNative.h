@@ -14,10 +14,14 @@ struct DesktopNativeConfig {
     std::string notchAnswer;  // when set, sent as it is instead of the usual answer
     // The analytics registration string "sign|app key|channel"; "" = none (analytics stay off).
     std::string analyticsInfo;
-    // When set, the device-id answer as it is; otherwise an id made once and kept in `dataDir`.
+    // When set, the device-id answer as it is; otherwise an id made once and kept in the store.
     std::string deviceIdAnswer;
     std::string dataDir;
-    std::string countryCode;  // "" = the system's region
+    // The consent question: "ask" shows the dialog (once; the answer is kept), "PERSONALIZED" or
+    // "NON_PERSONALIZED" answer at once, "none" never answers, anything else is sent as it stands.
+    std::string consent = "ask";
+    std::string storeUrl;     // the game's store page
+    std::string countryCode;  // overrides the locale's region
 };
 
 // The test store of the desktop ("utils.Billing").
@@ -45,6 +49,21 @@ class DesktopNative : public engine::NativePart {
     // Every call made, "Class.method", for tests and the log.
     const std::vector<std::string>& calls() const { return calls_; }
     bool adOpenEnabled() const { return adOpen_; }
+    // The consent dialog of the game's window: it shows the question with the privacy page and
+    // answers "PERSONALIZED" or "NON_PERSONALIZED" once.
+    using ConsentFn =
+        std::function<void(const std::string& privacyUrl, std::function<void(std::string)> answer)>;
+    void SetConsentDialog(ConsentFn fn) { consentDialog_ = std::move(fn); }
+    // Shows the app-open advert of a launch (asked once SetAdOpen enables it).
+    void SetAppOpenAd(std::function<void()> fn) { appOpen_ = std::move(fn); }
+    // Dims the game's window: 0 … 1 the brightness asked for, a negative value the system's.
+    void SetBrightnessOverlay(std::function<void(float)> fn) { brightness_ = std::move(fn); }
+    // Key of the kept consent answer and the device id in the engine's store.
+    static constexpr const char* kConsentKey = "NativeConsent";
+    static constexpr const char* kDeviceIdKey = "NativeDeviceId";
+    float brightness() const { return brightnessValue_; }
+    int badge() const { return badge_; }
+    const std::vector<std::string>& openedUrls() const { return opened_; }
 
     void ConfigureStore(DesktopStoreConfig store) { store_ = std::move(store); }
     const DesktopStoreConfig& store() const { return store_; }
@@ -64,7 +83,9 @@ class DesktopNative : public engine::NativePart {
         std::string method, arg;
     };
     void AnswerLater(double delay, std::string method, std::string arg);
+    void AskConsent(const std::string& privacyUrl);
     std::string DeviceId();
+    bool Open(const std::string& url);
 
     engine::NativeQueue& queue_;
     DesktopNativeConfig cfg_;
@@ -75,6 +96,13 @@ class DesktopNative : public engine::NativePart {
     DesktopStoreConfig store_;
     ConfirmFn confirm_;
     std::string pendingSku_;
+    ConsentFn consentDialog_;
+    bool consentAsking_ = false;
+    std::function<void(float)> brightness_;
+    std::function<void()> appOpen_;
+    float brightnessValue_ = -1;
+    int badge_ = 0;
+    std::vector<std::string> opened_;
 };
 
 }  // namespace pebblix::sdk

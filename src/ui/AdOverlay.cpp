@@ -14,7 +14,8 @@ namespace pebblix {
 
 namespace {
 constexpr float kBannerGap = 8;  // between a top banner and the screen edge
-}
+constexpr engine::Color kSdkAccent{255, 179, 0, 255}, kRelayAccent{0, 170, 150, 255};
+}  // namespace
 
 AdOverlay::AdOverlay(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
 
@@ -103,13 +104,19 @@ void AdOverlay::Apply(const AdView& v) {
                     bar->SetWidth(track->width() * std::clamp(done, 0.0f, 1.0f));
             }
             if (auto* btn = full_->GetChild("closeBtn")) btn->SetVisible(v.closable);
+            if (auto* ring = full_->GetChildByPath("panel.ring"))
+                ring->SetColor(v.fullFromRelay ? kRelayAccent : kSdkAccent);
         } else {
             shownSeconds_ = -1;
         }
     }
     if (top_) top_->SetVisible(v.top);
     if (big_) big_->SetVisible(v.big);
-    if (bottom_) bottom_->SetVisible(v.bottom);
+    if (bottom_) {
+        bottom_->SetVisible(v.bottom);
+        if (auto* fill = bottom_->GetChildByPath("badge.fill"))
+            fill->SetColor(v.bottomFromRelay ? kRelayAccent : kSdkAccent);
+    }
 }
 
 toolkit::GComponent* AdOverlay::banner(int bit) const {

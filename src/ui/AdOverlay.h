@@ -17,6 +17,8 @@ struct AdView {
     double length = 0;
     bool closable = false;
     bool top = false, big = false, bottom = false;  // banners on screen
+    // Drawn by the mediation SDK rather than the ad SDK: told apart by the accent colour.
+    bool fullFromRelay = false, bottomFromRelay = false;
 };
 
 // The demo adverts drawn with the toolkit above every window: a full-screen dark layer with a

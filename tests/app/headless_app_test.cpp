@@ -67,8 +67,8 @@ TEST(HeadlessApp, TheBlocksOptionStartsTheBlockGameAndADragPlacesAPiece) {
     const auto script = data.path() / "s.txt";
     // From the first slot to the middle of the board; the piece rides 220 units above the finger.
     std::ofstream(script) << "wait 3\ndrag 90 950 320 760 0.5\nwait 1\nshot placed\nquit\n";
-    const auto r = RunGame("--headless --blocks --seed 3 --data-dir " + data.str() + " --shots " +
-                           shots.str() + " --script " + script.string());
+    const auto r = RunGame("--headless --blocks --seed 3 --set native.consent=PERSONALIZED --data-dir " +
+                           data.str() + " --shots " + shots.str() + " --script " + script.string());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(IsPng(shots.path() / "placed.png"));
     engine::KeyValueStore store((data.path() / "prefs.db").string());

@@ -30,6 +30,8 @@ GameHarness::GameHarness(GameOptions options) : options_(std::move(options)) {
         options_.dataDir = ownDir_->str();
     }
     if (options_.seed == 0) options_.seed = 1;
+    // The player has answered the consent question, unless a test asks it itself.
+    options_.settings.insert(options_.settings.begin(), "native.consent=PERSONALIZED");
     dataDir_ = options_.dataDir;
     game_ = std::make_unique<Game>(options_);
     runner_ = std::make_unique<HeadlessRunner>(*game_, std::string());

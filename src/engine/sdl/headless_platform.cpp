@@ -26,7 +26,7 @@ class HeadlessPlatform final : public Platform {
         device_.operatingSystem = SDL_GetPlatform();
         device_.graphicsDeviceName = "software";
         device_.systemLanguage = "English";  // fixed, so that runs do not depend on the machine's locale
-        device_.systemCountry = "US";
+        device_.countryCode = "US";
         device_.dataDir = cfg.dataDir;
         device_.screenWidth = renderer_->width();
         device_.screenHeight = renderer_->height();

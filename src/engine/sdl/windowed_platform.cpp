@@ -40,8 +40,9 @@ class WindowedPlatform final : public Platform {
         device_.operatingSystem = SDL_GetPlatform();
         device_.graphicsDeviceName = info.name ? info.name : "unknown";
         device_.systemLanguage = sdl::SystemLanguageName();
-        device_.systemCountry = sdl::SystemCountryCode();
+        device_.countryCode = sdl::SystemCountryCode();
         device_.dataDir = cfg.dataDir;
+        title_ = cfg.title;
         UpdateScale();
         text_->SetLanguageHint(device_.systemLanguage);
         Log::Info("window: " + std::to_string(renderer_->width()) + "x" +
@@ -75,6 +76,24 @@ class WindowedPlatform final : public Platform {
         if (SDL_OpenURL(url.c_str()) == 0) return true;
         Log::Warn("cannot open " + url + ": " + SDL_GetError());
         return false;
+    }
+
+    bool SetClipboardText(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        Log::Warn(std::string("clipboard: ") + SDL_GetError());
+        return false;
+    }
+
+    std::string ClipboardText() const override {
+        char* t = SDL_GetClipboardText();
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
+
+    void SetTitle(const std::string& title) override {
+        title_ = title;
+        SDL_SetWindowTitle(window_, title.c_str());
     }
 
     PlatformEvents PollEvents(Input& input) override {
