@@ -6,6 +6,7 @@
 #include "core/TimeMgr.h"
 #include "data/MyData.h"
 #include "data/SoundManager.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/GameCtrl.h"
 #include "link/ImgMgr.h"
@@ -76,7 +77,7 @@ void LevelWnd::OnCreate() {
             UIServices::Open("ThemeWnd");
         });
     taskBtn = w->GetChild("taskBtn");
-    if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
+    if (taskBtn) taskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();
     if (lv_list) lv_list->SetItemRenderer([this](int i, toolkit::GObject* item) { Render(i, item); });
     RefreshRed();
@@ -86,8 +87,7 @@ void LevelWnd::OnCreate() {
 void LevelWnd::RefreshRed() {
     auto* com = taskBtn ? taskBtn->asCom() : nullptr;
     if (!com) return;
-    IMsgRst* r = Msg::Send(MsgID::TaskRed);
-    SetPage(com, "red", r && r->B() ? 1 : 0);
+    SetPage(com, "red", TaskMgr::IsRed() ? 1 : 0);
 }
 
 void LevelWnd::Show() {

@@ -10,13 +10,16 @@
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "link/ImgMgr.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/LevelWnd.h"
+#include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
+#include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
@@ -84,6 +87,12 @@ void MainWnd::OnCreate() {
             SoundManager::PlayClip(kButtonSound);
             ThemeWnd::Open(nullptr, 1);
         });
+    taskBtn_ = w->GetChild("taskBtn");
+    if (taskBtn_)
+        taskBtn_->onClick.Add([] {
+            SoundManager::PlayClip(kButtonSound);
+            if (TaskWnd* t = TaskWnd::Instance(); t && t->Wnd()) t->Show();
+        });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -121,10 +130,17 @@ void MainWnd::Show() {
     UpdateCoin(MyData::CoinNum());
     RefreshTexts();
     SetIcon();
+    RefreshRed();
 }
 
 void MainWnd::ChangeLge() {
     RefreshTexts();
+}
+
+void MainWnd::RefreshRed() {
+    toolkit::Controller* red =
+        taskBtn_ && taskBtn_->asCom() ? taskBtn_->asCom()->GetController("red") : nullptr;
+    if (red) red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
 }
 
 void MainWnd::RefreshTexts() {
@@ -146,7 +162,10 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
     }
     if (visible && t - time_ > kPulseAfter && playbtn_ && !playbtn_->playing()) playbtn_->Play(nullptr, -1);
     online_.Tick(t);
-    if (visible) SetIcon();
+    if (visible) {
+        SetIcon();
+        RefreshRed();
+    }
 }
 
 engine::Vec2 MainWnd::GoldPos(toolkit::GComponent* wnd) const {

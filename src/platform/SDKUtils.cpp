@@ -6,6 +6,7 @@
 
 #include "core/AppParam.h"
 #include "core/MainScript.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "platform/BillingData.h"
@@ -130,6 +131,15 @@ void AndroidUtils::SetAbOpen(bool b) {
 
 std::string ISDKUtils::GetPrice(int /*index*/) const {
     return {};
+}
+
+void ISDKUtils::Clipboard(const std::string& /*title*/, const std::string& /*context*/) {
+    TaskMgr::Complete(TaskType::SHARE_GAME_EVE_DAY, 1);
+}
+
+void AndroidUtils::Clipboard(const std::string& title, const std::string& context) {
+    ISDKUtils::Clipboard(title, context);
+    CallNative(kCommonUtils, "copyTextToClipboard", {title, context});
 }
 
 void ISDKUtils::InitBillingBack(int IsSuccess) {

@@ -35,6 +35,9 @@ class ISDKUtils : public engine::Component, public engine::Current<ISDKUtils> {
     virtual void Pay(const std::string& /*SKU*/, std::function<void(bool)> /*action*/) {}
     virtual void InitBillingBack(int IsSuccess);
     virtual void PayResult(const std::string& /*skuid*/) {}
+    // Shares the game by copying `context` to the clipboard; counts the share task first. The base has
+    // no clipboard.
+    virtual void Clipboard(const std::string& title, const std::string& context);
 
     // The notch answer "a|b|height": the third field decides; fewer than three fields are ignored.
     void GetFitHeight(const std::string& str);
@@ -65,6 +68,7 @@ class AndroidUtils : public ISDKUtils {
     void Pay(const std::string& SKU, std::function<void(bool)> action) override;
     // Completes the pending purchase once, and only when it names the product being bought.
     void PayResult(const std::string& skuid) override;
+    void Clipboard(const std::string& title, const std::string& context) override;
     bool ReceiveMessage(std::string_view method, const std::string& arg) override;
 
     const std::vector<std::string>& SkuPrices() const { return _SkuPrices; }

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "ui/AdOverlay.h"
@@ -64,7 +65,7 @@ void VexUtilsAds::Update() {
         const Kind k = resultKind_.value_or(Kind::Video);
         result_.reset();
         resultKind_.reset();
-        if (ok && sdk::DemoAds::IsRewarded(k)) MyData::SetLookAdsNum();
+        if (ok && sdk::DemoAds::IsRewarded(k)) TaskMgr::CompleteLookAds();
         CallBack(ok);
     }
     Refresh();
