@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "data/DataTestEnv.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/TableBase.h"
 #include "data/TaskManager.h"
 #include "data/TaskMgr.h"
-#include "data/DataTestEnv.h"
 #include "harness/GameHarness.h"
 #include "meta/ChengJiuWnd.h"
 #include "meta/TipWnd.h"
@@ -244,8 +244,9 @@ TEST(TaskDefinitions, AnUnreadableSaveStartsWithoutProgressAndLenientRecordsKeep
     PrefsCacheMgr::SetString(TaskMgr::kKey, "{not json");
     t.Make({Def(1, T::USE_TIP, 3), Def(2, T::USE_BOM, 3)});
     EXPECT_EQ(t.P(1), 0);
-    PrefsCacheMgr::SetString(TaskMgr::kKey,
-                             R"({"keys":[1,2],"values":[{"_Parms":"two","_Claimed":true},{"_Parms":2,"_Time":99}]})");
+    PrefsCacheMgr::SetString(
+        TaskMgr::kKey,
+        R"({"keys":[1,2],"values":[{"_Parms":"two","_Claimed":true},{"_Parms":2,"_Time":99}]})");
     t.Make({Def(1, T::USE_TIP, 3), Def(2, T::USE_BOM, 3)});
     EXPECT_EQ(t.P(1), 0);
     EXPECT_TRUE(t.Claimed(1));
