@@ -184,7 +184,8 @@ void TaskWnd::RenderItem(int i, toolkit::GObject* item) {
     }
     if (auto* bar = Child(item, "bar") ? Child(item, "bar")->asProgress() : nullptr) {
         bar->SetMax(data->IntParams);
-        bar->SetValue(progress);
+        // A counter past its goal reads as done ("5/5"), not as "12/5".
+        bar->SetValue(std::min(progress, data->IntParams));
     }
     SetPage(item, "status", claimed ? 2 : (progress >= data->IntParams ? 1 : 0));
 }

@@ -46,8 +46,9 @@ TEST(TaskWindow, ClaimAllTakesTheFirstFourOfSevenAndFliesTheirCoins) {
     GameHarness h(Quiet());
     test::StartUp(h);
     std::vector<TaskData> defs;
-    const T types[] = {T::LOOK_ADS_EVE_DAY, T::SHARE_GAME_EVE_DAY, T::COMPLETE_LV_EVE_DAY, T::USE_TOOLS_EVE_DAY,
-                       T::CLAIM_COIN_EVE_DAY, T::ONLINE_TIME, T::CONTINUE};
+    const T types[] = {T::LOOK_ADS_EVE_DAY,  T::SHARE_GAME_EVE_DAY, T::COMPLETE_LV_EVE_DAY,
+                       T::USE_TOOLS_EVE_DAY, T::CLAIM_COIN_EVE_DAY, T::ONLINE_TIME,
+                       T::CONTINUE};
     for (int i = 0; i < 7; ++i) {
         TaskData d;
         d.ID_ = 100 + i;
@@ -76,8 +77,7 @@ TEST(TaskWindow, ClaimAllTakesTheFirstFourOfSevenAndFliesTheirCoins) {
         ASSERT_EQ(Status(list->GetChildAt(k)), 1);
         firstFour.push_back(w->Listed()[list->ChildIndexToItemIndex(k)]->ID_);
     }
-    EXPECT_EQ(w->Wnd()->GetChildByPath("dipanel.allnum")->text(),
-              std::to_string(list->numChildren()) + "/7");
+    EXPECT_EQ(w->Wnd()->GetChildByPath("dipanel.allnum")->text(), std::to_string(list->numChildren()) + "/7");
 
     test::TapObject(h, w->ClaimAllBtn());
     h.Frames(2);
@@ -110,7 +110,8 @@ struct Reopened {
     std::unique_ptr<TempDir> dir;
     engine::KeyValueStore store;
     std::map<int, TaskStatus> tasks;
-    explicit Reopened(std::unique_ptr<TempDir> d) : dir(std::move(d)), store((dir->path() / "prefs.db").string()) {
+    explicit Reopened(std::unique_ptr<TempDir> d)
+        : dir(std::move(d)), store((dir->path() / "prefs.db").string()) {
         if (auto s = Serialization<int, TaskStatus>::FromJson(store.GetString(TaskMgr::kKey)))
             tasks = s->target;
     }
