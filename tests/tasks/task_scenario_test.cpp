@@ -51,14 +51,17 @@ struct Player {
         const engine::Vec2 p = b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f});
         h.Tap(p.x, p.y);
     }
-    GObject* Game(const char* path) { return wnd() && wnd()->Wnd() ? wnd()->Wnd()->GetChildByPath(path) : nullptr; }
+    GObject* Game(const char* path) {
+        return wnd() && wnd()->Wnd() ? wnd()->Wnd()->GetChildByPath(path) : nullptr;
+    }
     GObject* Result(const char* path) {
         if (!GameOverWnd::Exist() || !GameOverWnd::Instance()->Wnd()) return nullptr;
         return GameOverWnd::Instance()->Wnd()->GetChildByPath(path);
     }
     GObject* Tasks(const char* path) {
-        return TaskWnd::Exist() && TaskWnd::Instance()->Wnd() ? TaskWnd::Instance()->Wnd()->GetChildByPath(path)
-                                                               : nullptr;
+        return TaskWnd::Exist() && TaskWnd::Instance()->Wnd()
+                   ? TaskWnd::Instance()->Wnd()->GetChildByPath(path)
+                   : nullptr;
     }
     int Red(GObject* btn) {
         auto* c = btn && btn->asCom() ? btn->asCom()->GetController("red") : nullptr;

@@ -25,7 +25,9 @@ using toolkit::GObject;
 struct Box {
     float x0, y0, x1, y1;
     bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    bool Inside(const Box& o) const { return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f; }
+    bool Inside(const Box& o) const {
+        return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f;
+    }
 };
 
 Box RootBox(const GObject* o) {
@@ -92,7 +94,8 @@ TEST(TaskShots, TaskWindowAndAchievementsInThreeLanguages) {
         h.Run(1.0);
         const Box panel = RootBox(w->Wnd()->GetChild("dipanel"));
         EXPECT_LE(panel.y1, 1136 - 96) << "clear of the bottom banner";
-        EXPECT_FALSE(RootBox(w->Wnd()->GetChildByPath("dipanel.title")).Meets(RootBox(w->Wnd()->GetChild("CoinBtn"))))
+        EXPECT_FALSE(
+            RootBox(w->Wnd()->GetChildByPath("dipanel.title")).Meets(RootBox(w->Wnd()->GetChild("CoinBtn"))))
             << "the title ribbon clear of the coins";
         for (const char* tab : {"dipanel.tab0", "dipanel.tab1", "dipanel.tab2"}) {
             auto* t = w->Wnd()->GetChildByPath((std::string(tab) + ".title").c_str());
