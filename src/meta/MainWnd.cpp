@@ -64,6 +64,11 @@ void MainWnd::OnCreate() {
         if (Exist()) Instance()->Show();
         return MsgRstInt::One();
     });
+    // The share buttons of the level windows.
+    bus_->Bind(MsgID::OnShare, [](IMsg*) {
+        TaskWnd::Share();
+        return MsgRstInt::One();
+    });
 
     lvBtn_ = w->GetChildByPath("root.MainLvBtn");
     if (lvBtn_ && lvBtn_->asCom()) maxLabel_ = lvBtn_->asCom()->GetChild("MaxLabel");

@@ -198,14 +198,19 @@ void TaskWnd::OnStart(TaskType type) {
             UIUtils::ShowShop();
             break;
         case TaskType::SHARE_GAME_EVE_DAY:
-            if (ISDKUtils* sdk = ISDKUtils::Get())
-                sdk->Clipboard(std::string(LgeLib::Share.Current()),
-                               std::string(LgeLib::shareContent.Current()));
+            Share();
             break;
         default:
             break;
     }
     close(nullptr);
+}
+
+void TaskWnd::Share() {
+    if (ISDKUtils* sdk = ISDKUtils::Get())
+        sdk->Clipboard(std::string(LgeLib::Share.Current()), std::string(LgeLib::shareContent.Current()));
+    else
+        engine::Log::Warn("TaskWnd: no native bridge to share with");
 }
 
 void TaskWnd::OnClaim(const TaskData* data, toolkit::GObject* item) {

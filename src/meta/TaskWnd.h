@@ -37,6 +37,8 @@ class TaskWnd final : public UIBase<TaskWnd> {
 
     // The buttons of an item and of the window.
     void OnStart(TaskType type);
+    // Shares the game (the share text to the clipboard), which counts the share task.
+    static void Share();
     void OnClaim(const TaskData* data, toolkit::GObject* item);
     void ClaimAll();
 

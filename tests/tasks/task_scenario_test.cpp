@@ -1,8 +1,9 @@
-// A player's way to a task reward, by taps only: levels won, props used, a video watched and coins
-// spent light the task button's red dot on the main window; the task window pays the reward and the
+// A player's way to a task reward, by taps only: levels won, props used, a video watched, a share and
+// coins spent light the task button's red dot on the main window; the task window pays the reward and the
 // achievements page shows the progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "link/TimeTipWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/TaskWnd.h"
+#include "sdk/DesktopNative.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
@@ -145,6 +147,11 @@ TEST(TaskScenario, PlayCountTapTheRedDotAndClaim) {
     p.Tap(p.Game("pauseBtn"));
     p.h.Run(1.0);
     ASSERT_TRUE(PauseWnd::Exist());
+    p.Tap(PauseWnd::Instance()->Wnd()->GetChildByPath("dipanel.shareBtn"));
+    p.h.Run(0.5);
+    EXPECT_EQ(TaskMgr::GetStatus(1002)->Params(), 1) << "the share counted";
+    const auto& calls = p.h.game().native()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "vex.common.Utils.copyTextToClipboard"), calls.end());
     p.Tap(PauseWnd::Instance()->Wnd()->GetChildByPath("dipanel.homeBtn"));
     p.h.Run(1.5);
     MainWnd* m = MainWnd::Instance();
