@@ -17,6 +17,7 @@
 #include "data/TaskMgr.h"
 #include "harness/GameHarness.h"
 #include "meta/ChengJiuWnd.h"
+#include "meta/TaskWnd.h"
 #include "meta/TipWnd.h"
 #include "platform/GameServices.h"
 #include "platform/UserSDKMgr.h"
@@ -368,6 +369,16 @@ TEST(Achievements, ToastShowsEachTierOnceAndReportsIt) {
 
     h.Run(4.0);
     EXPECT_FALSE(tip->Visible()) << "the banner hides when its animation ends";
+
+    // A tap on the banner opens the achievement tiers.
+    tip->ShowTip(3, T::CONTINUE);
+    h.Run(0.6);
+    test::TapObject(h, tip->com());
+    h.Run(1.0);
+    ASSERT_TRUE(TaskWnd::Exist());
+    EXPECT_TRUE(TaskWnd::Instance()->Visible());
+    EXPECT_EQ(TaskWnd::Instance()->page(), TaskWnd::kAchievementPage);
+    EXPECT_FALSE(tip->Visible());
 }
 
 }  // namespace
