@@ -80,6 +80,7 @@ void LevelWnd::OnCreate() {
     if (taskBtn) taskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();
     if (lv_list) lv_list->SetItemRenderer([this](int i, toolkit::GObject* item) { Render(i, item); });
+    InitCoin();
     RefreshRed();
     red_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { RefreshRed(); }, 500);
 }
@@ -92,6 +93,7 @@ void LevelWnd::RefreshRed() {
 
 void LevelWnd::Show() {
     UIBaseWindow::Show();
+    UpdateCoin(MyData::CoinNum());
     const int records = LevelMgr::inst() ? LevelMgr::inst()->Max() : 0;
     _MaxValue = EntryCount(ImgMgr::MaxLv(), records);
     SetIcon();

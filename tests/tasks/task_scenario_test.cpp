@@ -14,6 +14,7 @@
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/LLLookWnd.h"
+#include "link/LevelWnd.h"
 #include "link/PauseWnd.h"
 #include "link/TimeTipWnd.h"
 #include "meta/MainWnd.h"
@@ -124,6 +125,15 @@ TEST(TaskScenario, PlayCountTapTheRedDotAndClaim) {
         ASSERT_EQ(p.logic().Lv(), lv);
         ASSERT_TRUE(p.WinBoard());
     }
+    // The result window's task button opens the tasks over it; closing them leads back.
+    EXPECT_EQ(p.Red(p.Result("taskBtn")), TaskMgr::IsRed() ? 1 : 0);
+    p.Tap(p.Result("taskBtn"));
+    p.h.Run(1.0);
+    ASSERT_TRUE(TaskWnd::Exist() && TaskWnd::Instance()->Visible());
+    p.Tap(p.Tasks("dipanel.close_btn"));
+    p.h.Run(1.5);
+    EXPECT_FALSE(TaskWnd::Exist());
+    ASSERT_TRUE(GameOverWnd::Exist());
     p.Tap(p.Result("dipanel.NextBtn"));
     p.h.Run(5.0);
     ASSERT_EQ(p.logic().Lv(), 4);
@@ -200,6 +210,16 @@ TEST(TaskScenario, PlayCountTapTheRedDotAndClaim) {
     p.h.Run(1.5);
     EXPECT_FALSE(TaskWnd::Exist());
     EXPECT_EQ(p.Red(m->TaskBtn()), TaskMgr::IsRed() ? 1 : 0);
+
+    // The level list's task button too.
+    p.Tap(m->Wnd()->GetChildByPath("root.MainLvBtn"));
+    p.h.Run(1.0);
+    ASSERT_TRUE(LevelWnd::Exist() && LevelWnd::Instance()->Visible());
+    GObject* levelTasks = LevelWnd::Instance()->Wnd()->GetChild("taskBtn");
+    EXPECT_EQ(p.Red(levelTasks), TaskMgr::IsRed() ? 1 : 0);
+    p.Tap(levelTasks);
+    p.h.Run(1.0);
+    EXPECT_TRUE(TaskWnd::Exist() && TaskWnd::Instance()->Visible());
 }
 
 }  // namespace
