@@ -286,6 +286,23 @@ TEST(TaskResets, DailyTasksResetOnAnotherDate) {
     }
 }
 
+TEST(TaskResets, TheFirstCheckTenSecondsAfterStartResetsYesterday) {
+    Tasks t({Def(1, T::USE_TIP, 1, 1)});
+    TaskMgr::CompleteTool(T::USE_TIP);
+    t.Make({Def(1, T::USE_TIP, 1, 1)});  // the next start
+    t.date = 20240106;
+    EXPECT_FALSE(TaskMgr::IsRed());
+    t.mgr->Tick(TaskMgr::kCheckDelay - 0.5);
+    EXPECT_EQ(t.P(1), 1);
+    t.mgr->Tick(1.0);
+    EXPECT_EQ(t.P(1), 0) << "yesterday's progress goes";
+    EXPECT_FALSE(TaskMgr::IsRed());
+    TaskMgr::CompleteTool(T::USE_TIP);
+    t.mgr->Tick(TaskMgr::kCheckDelay);
+    EXPECT_EQ(t.P(1), 1) << "once per start";
+    EXPECT_TRUE(TaskMgr::IsRed());
+}
+
 TEST(TaskResets, OnlineMinutesStartFromZeroEveryRunButAClaimStays) {
     GameHarness h(Quiet());
     test::StartUp(h);
