@@ -1,7 +1,6 @@
 #include "platform/VexUtilsAds.h"
 
 #include "core/Config.h"
-#include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/TaskMgr.h"
 #include "engine/app.h"
