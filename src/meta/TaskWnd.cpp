@@ -135,12 +135,13 @@ void TaskWnd::Rebuild() {
 }
 
 void TaskWnd::RefreshCount() {
-    if (!allnum_) return;
     int done = 0;
     if (list_)
         for (int i = 0; i < list_->numChildren(); ++i)
             if (Page(list_->GetChildAt(i), "status") == 1) ++done;
-    allnum_->SetText(std::to_string(done) + "/" + std::to_string(listed_.size()));
+    if (allnum_) allnum_->SetText(std::to_string(done) + "/" + std::to_string(listed_.size()));
+    // Nothing to claim: the button says so instead of doing nothing.
+    if (claimAllBtn_) claimAllBtn_->SetEnabled(done > 0);
 }
 
 toolkit::GObject* TaskWnd::ItemOf(int id) const {

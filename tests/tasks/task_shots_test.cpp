@@ -1,5 +1,5 @@
-// The task window and the achievements page in English, Arabic and Chinese: the texts fit their
-// fields, nothing overlaps the buttons and the panel stays clear of the bottom banner. The frames are
+// The task window and the achievements page in every language: the texts fit their fields, nothing
+// overlaps the buttons and the panel stays clear of the bottom banner. English, Arabic and Chinese are
 // written to <temp>/pebblix_tasks_<lang>_<page>.png for people to look at.
 #include <gtest/gtest.h>
 
@@ -37,6 +37,8 @@ Box RootBox(const GObject* o) {
 }
 
 void Shot(GameHarness& h, const std::string& name) {
+    const std::string lang = name.substr(0, name.find('_'));
+    if (lang != "English" && lang != "Arabic" && lang != "ChineseSimplified") return;
     const auto path = (std::filesystem::temp_directory_path() / ("pebblix_tasks_" + name + ".png")).string();
     ASSERT_TRUE(h.app().renderer().SavePng(path));
     std::cout << "shot: " << path << "\n";
@@ -68,8 +70,11 @@ void CheckRows(toolkit::GList* list, const char* lang, std::initializer_list<con
     }
 }
 
-TEST(TaskShots, TaskWindowAndAchievementsInThreeLanguages) {
-    for (const char* lang : {"English", "Arabic", "ChineseSimplified"}) {
+// Checked in all ten languages; pictures of three.
+TEST(TaskShots, TaskWindowAndAchievementsInEveryLanguage) {
+    for (std::string_view code : kLanguageCodes) {
+        const std::string langName(code);
+        const char* lang = langName.c_str();
         SCOPED_TRACE(lang);
         GameOptions o;
         o.lang = lang;

@@ -94,6 +94,7 @@ TEST(TaskWindow, ClaimAllTakesTheFirstFourOfSevenAndFliesTheirCoins) {
     EXPECT_EQ(claimed, 4);
     EXPECT_EQ(MyData::CoinNum(), coins);
     EXPECT_EQ(w->Listed().size(), 3u) << "claimed tasks leave the list";
+    EXPECT_TRUE(w->ClaimAllBtn()->enabled()) << "three more to claim";
     EXPECT_EQ(UIUtils::TouchLockCount(), 0);
 }
 
