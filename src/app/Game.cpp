@@ -2,6 +2,7 @@
 #include "build_paths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "data/SoundManager.h"
 #include "data/TableBase.h"
 #include "data/TaskManager.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
@@ -36,7 +38,9 @@
 #include "meta/ShopMgr.h"
 #include "meta/ShopWnd.h"
 #include "meta/StopMgr.h"
+#include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
+#include "meta/TipWnd.h"
 #include "meta/UnlockWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/AnalyseMgr.h"
@@ -153,10 +157,26 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     analytics_ = std::make_unique<sdk::DesktopAnalytics>(
         app_->dataDir().empty() ? std::string()
                                 : (std::filesystem::path(app_->dataDir()) / "analytics.jsonl").string());
+    if (const auto* ids = config_.Find("gameServices.achievements"); ids && ids->is_object())
+        for (const auto& [type, id] : ids->items()) {
+            int t = 0;
+            if (id.is_string() &&
+                std::from_chars(type.data(), type.data() + type.size(), t).ec == std::errc())
+                userSdk_->achievementIds[t] = id.get<std::string>();
+            else
+                engine::Log::Warn("gameServices.achievements: entry " + type + " skipped");
+        }
     BuildScene();
     // Windows below the meta layer open these by name.
     services_.Register("ThemeWnd", [](const WindowRequest& r) { ThemeWnd::Open(r.done, r.index); });
     services_.Register("UnlockWnd", [](const WindowRequest& r) { UnlockWnd::Open(r.text, r.done); });
+    services_.Register("TaskWnd", [](const WindowRequest& r) {
+        if (TaskWnd* w = TaskWnd::Instance(); w && w->Wnd()) r.index >= 0 ? w->ShowPage(r.index) : w->Show();
+    });
+    if (TaskMgr* tasks = TaskMgr::inst())
+        tasks->onGoalReached = [](int lv, TaskType type) {
+            if (TipWnd* tip = TipWnd::inst(); tip && tip->Wnd()) tip->ShowTip(lv, type);
+        };
     services_.background = [] {
         const int s = ImgMgr::SelectBg_;
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
@@ -297,6 +317,8 @@ void Game::BuildScene() {
     main.AddComponent<LLLookViewHost>();
     for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
         TableAsset::AddTo(app_->scene(), table);
+    // After the tables it reads its definitions from.
+    main.AddComponent<TaskMgr>();
 
     if (!options_.lang.empty()) AppParam::SetLge(options_.lang);
     app_->text().SetLanguageHint(AppParam::Lge());

@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 47> kLabelKeys{
+    static constexpr std::array<std::string_view, 51> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -75,6 +75,10 @@ class MutilLge {
         "LABEL_CONSENT_PERSONALIZED",
         "LABEL_CONSENT_NON_PERSONALIZED",
         "LABEL_PRIVACY_POLICY",
+        "LABEL_DAILY",
+        "LABEL_ACHIEVEMENTS",
+        "LABEL_TROPHIES",
+        "LABEL_CLAIM_ALL",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

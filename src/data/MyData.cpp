@@ -9,6 +9,7 @@
 #include "core/Msg.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/Serialization.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/store.h"
@@ -79,8 +80,10 @@ void MyData::SetCoin(int num) {
     // Saturates rather than wrapping: a wrapped balance would turn a fortune into a debt.
     const int64_t sum = static_cast<int64_t>(Coin_) + num;
     SetCoinNum(static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
-    // Task progress joins here: CLAIM_COIN_EVE_DAY with the new total when num >= 0, USE_COIN with
-    // -num otherwise.
+    if (num >= 0)
+        TaskMgr::Complete(TaskType::CLAIM_COIN_EVE_DAY, Coin_, true);
+    else
+        TaskMgr::Complete(TaskType::USE_COIN, num == INT32_MIN ? INT32_MAX : -num, false);
     Msg::Send(MsgID::RefashCoin, Coin_);
 }
 

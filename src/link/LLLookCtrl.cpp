@@ -6,6 +6,7 @@
 #include "core/Msg.h"
 #include "core/TimeMgr.h"
 #include "data/PrefsCacheMgr.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/GameCtrl.h"
 #include "link/catalogue/ImgMgr.h"
@@ -26,7 +27,14 @@ LLLookCtrl::LLLookCtrl(ILLLookWindow* window) : window_(window), self_(std::make
         if (MessageCenter::Inst()) Msg::AnalyticsLog(name, desc);
     };
     Logic_.onLevelStart = [](int lv) { AnalyseUtils::StartLevel(lv); };
-    // Task steps and the leaderboard report join here once those systems exist.
+    Logic_.onLevelProgress = [](int maxLv) { TaskMgr::CompleteLv(maxLv); };
+    Logic_.onTaskStep = [](int t) {
+        if (t == static_cast<int>(TaskType::CLEAR_BOM))
+            TaskMgr::Complete(TaskType::CLEAR_BOM);
+        else
+            TaskMgr::CompleteTool(static_cast<TaskType>(t));
+    };
+    // The leaderboard report joins here once that system exists.
 
     if (auto* timer = Vex::Time::TimeMgr::Instance) {
         std::weak_ptr<LLLookCtrl*> self = self_;

@@ -10,13 +10,16 @@
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
+#include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
+#include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
@@ -59,6 +62,11 @@ void MainWnd::OnCreate() {
         if (Exist()) Instance()->Show();
         return MsgRstInt::One();
     });
+    // The share buttons of the level windows.
+    bus_->Bind(MsgID::OnShare, [](IMsg*) {
+        TaskWnd::Share();
+        return MsgRstInt::One();
+    });
 
     lvBtn_ = w->GetChildByPath("root.MainLvBtn");
     if (lvBtn_ && lvBtn_->asCom()) maxLabel_ = lvBtn_->asCom()->GetChild("MaxLabel");
@@ -75,6 +83,11 @@ void MainWnd::OnCreate() {
     if (newGameBtn_) newGameBtn_->onClick.Add([] { NewGameWnd::Instance()->Show(); });
     imgBtn_ = w->GetChild("imgBtn");
     if (imgBtn_) imgBtn_->onClick.Add([] { ThemeWnd::Open(nullptr, 1); });
+    taskBtn_ = w->GetChild("taskBtn");
+    if (taskBtn_)
+        taskBtn_->onClick.Add([] {
+            if (TaskWnd* t = TaskWnd::Instance(); t && t->Wnd()) t->Show();
+        });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -112,10 +125,17 @@ void MainWnd::Show() {
     UpdateCoin(MyData::CoinNum());
     RefreshTexts();
     SetIcon();
+    RefreshRed();
 }
 
 void MainWnd::ChangeLge() {
     RefreshTexts();
+}
+
+void MainWnd::RefreshRed() {
+    toolkit::Controller* red =
+        taskBtn_ && taskBtn_->asCom() ? taskBtn_->asCom()->GetController("red") : nullptr;
+    if (red) red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
 }
 
 void MainWnd::RefreshTexts() {
@@ -141,7 +161,10 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
     }
     if (visible && t - time_ > kPulseAfter && playbtn_ && !playbtn_->playing()) playbtn_->Play(nullptr, -1);
     online_.Tick(t);
-    if (visible) SetIcon();
+    if (visible) {
+        SetIcon();
+        RefreshRed();
+    }
 }
 
 engine::Vec2 MainWnd::GoldPos(toolkit::GComponent* wnd) const {

@@ -11,8 +11,8 @@ namespace pebblix {
 class MessagerBase;
 
 // The hub after the splash: plays the link game at the highest level reached, opens the level list,
-// the shop (coin button) and the theme window. It lives until the app ends and is hidden, not closed,
-// while other screens are on top.
+// the shop (coin button), the theme window and the tasks (with a red dot while one is claimable). It lives
+// until the app ends and is hidden, not closed, while other screens are on top.
 class MainWnd final : public UIBase<MainWnd> {
   public:
     static constexpr double kHintAfter = 26;   // seconds idle before the theme button wobbles
@@ -33,6 +33,7 @@ class MainWnd final : public UIBase<MainWnd> {
     // when `wnd` is null).
     engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     const OnlineTime& onlineTime() const { return online_; }
+    toolkit::GObject* TaskBtn() const { return taskBtn_; }
 
     static inline engine::Vec2 CoinPos_{};
     // Play time in seconds; the app's game clock unless a test sets another.
@@ -44,12 +45,14 @@ class MainWnd final : public UIBase<MainWnd> {
   private:
     static double Now();
     void RefreshTexts();
+    void RefreshRed();
 
     toolkit::GObject* imgBtn_ = nullptr;
     toolkit::GObject* playBtn_ = nullptr;
     toolkit::GObject* lvBtn_ = nullptr;
     toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame
     toolkit::GObject* maxLabel_ = nullptr;
+    toolkit::GObject* taskBtn_ = nullptr;
     toolkit::Transition* show_ = nullptr;
     toolkit::Transition* playbtn_ = nullptr;
     double time_ = 0;  // play time at the last show or hint

@@ -1,5 +1,7 @@
 #include "meta/OnlineTime.h"
 
+#include "data/TaskMgr.h"
+
 namespace pebblix {
 
 bool OnlineTime::Tick(double t) {
@@ -8,6 +10,7 @@ bool OnlineTime::Tick(double t) {
     if (t - last_ <= 60) return false;
     last_ = t;
     ++counted_;
+    TaskMgr::Complete(TaskType::ONLINE_TIME);
     if (onMinute) onMinute();
     return true;
 }

@@ -3,8 +3,8 @@
 
 namespace pebblix {
 
-// Counts the minutes the player spends in the game while the main window exists: one step per full
-// minute of play time, handed to the task counter through `onMinute`.
+// Counts the minutes the player spends in the game while the main window exists: each full minute of
+// play time is one ONLINE_TIME task step.
 class OnlineTime {
   public:
     // Starts a fresh minute at play time `t` (seconds).
@@ -13,7 +13,7 @@ class OnlineTime {
     bool Tick(double t);
     int counted() const { return counted_; }
 
-    // The task system's ONLINE_TIME step; nothing until it is wired.
+    // Told of each minute counted (which also counts one ONLINE_TIME task step).
     static inline std::function<void()> onMinute;
 
   private:

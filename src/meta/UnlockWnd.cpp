@@ -5,6 +5,7 @@
 
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
+#include "data/TaskMgr.h"
 #include "link/catalogue/ImgMgr.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/GComponent.h"
@@ -48,6 +49,7 @@ std::string UnlockWnd::UnlockedTheme(int oldStars, int newStars) {
 
 void UnlockWnd::OnCreate() {
     auto* w = Wnd();
+    TaskMgr::Complete(TaskType::LOCK_THEME);
     if (onAnnounced) onAnnounced();
     if (auto* o = w->GetChildByPath("dipanel.titleLab"))
         o->SetText(MutilLge::GetValue("LABEL_THEME_UNLOCKED"));

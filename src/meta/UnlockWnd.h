@@ -21,7 +21,7 @@ class UnlockWnd final : public UIBase<UnlockWnd> {
     // The theme button: the game screen hides, the theme window opens on its theme tab.
     void OnThemes();
 
-    // The task system's LOCK_THEME step, once per announcement; nothing until it is wired.
+    // Told of each announcement (which also counts one LOCK_THEME task step).
     static inline std::function<void()> onAnnounced;
 
   protected:

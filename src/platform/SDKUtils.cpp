@@ -9,6 +9,7 @@
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/Localization.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "platform/BillingData.h"
@@ -37,8 +38,6 @@ bool ParseInt(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
-
-constexpr int kShareTask = 2;  // SHARE_GAME_EVE_DAY
 
 std::string CallNative(std::string_view cls, std::string_view method,
                        std::initializer_list<engine::NativeArg> args) {
@@ -285,8 +284,8 @@ void AndroidUtils::PayResult(const std::string& skuid) {
 }
 
 void AndroidUtils::Clipboard(const std::string& title, const std::string& context) {
-    // The share counts for the daily task (SHARE_GAME_EVE_DAY) whatever the clipboard does.
-    Msg::Send(MsgID::CompleteTask, kShareTask, 1);
+    // The share counts for the daily task whatever the clipboard does.
+    TaskMgr::Complete(TaskType::SHARE_GAME_EVE_DAY, 1);
     Call(kAdsUtils, "copyTextToClipboard", {kActivity, title, context});
 }
 

@@ -5,6 +5,7 @@
 #include "core/Msg.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "platform/AdsData.h"
@@ -223,8 +224,7 @@ void VexUtilsAds::UpdateAppOpen() {
 void VexUtilsAds::OnApplicationFocus(bool focused) {
     if (!focused) {
         t = Now();
-        IMsgRst* red = Msg::Send(MsgID::TaskRed);
-        if (ISDKUtils* bridge = SDKUtils::inst()) bridge->SetBadger(red ? red->I() : 0);
+        if (ISDKUtils* bridge = SDKUtils::inst()) bridge->SetBadger(TaskMgr::RedNum());
         return;
     }
     if (Now() - t > kAwaySeconds && PlayTime() > kMinPlaySeconds) {
@@ -283,7 +283,7 @@ std::function<void(bool)> VexUtilsAds::Counting(std::function<void(bool)> action
         if (ok) {
             // The task side counts the video and feeds the piggy bank; without it, the piggy bank
             // still hears of the video.
-            if (!Msg::Send(MsgID::CompleteTask, kLookAdsTask, 1)) MyData::SetLookAdsNum();
+            TaskMgr::CompleteLookAds();
         }
         if (action) action(ok);
     };

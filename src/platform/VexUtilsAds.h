@@ -31,8 +31,6 @@ class VexUtilsAds : public engine::Component, public engine::Current<VexUtilsAds
     static inline bool BannerShowTop_ = false, BannerShowBtm_ = false, BannerShowBig_ = false;
     // The remove-ads product was bought ("REMOVE_ADS").
     static inline bool RemoveAds_ = false;
-    // The task that a watched video counts for (LOOK_ADS), sent with CompleteTask.
-    static constexpr int kLookAdsTask = 68;
 
     struct Settings {
         sdk::DemoNetworkConfig direct;  // "ads.demo…"

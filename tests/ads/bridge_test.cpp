@@ -10,6 +10,7 @@
 #include "core/Msg.h"
 #include "data/Localization.h"
 #include "data/PrefsCacheMgr.h"
+#include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "platform/SDKUtils.h"
 #include "platform/VexUtilsAds.h"
@@ -21,19 +22,6 @@ namespace pebblix::test {
 namespace {
 
 // Stands for the task side on the bus.
-class TaskCatcher : public MessagerBase {
-  public:
-    std::vector<std::pair<int, int>> completed;
-    int red = 0;
-    TaskCatcher() {
-        Bind(MsgID::CompleteTask, [this](IMsg* m) -> IMsgRst* {
-            if (auto* v = dynamic_cast<MsgInt2*>(m)) completed.push_back({v->Value1_, v->Value2_});
-            return MsgRstInt::One();
-        });
-        Bind(MsgID::TaskRed, [this](IMsg*) -> IMsgRst* { return MsgRstInt::Get(red); });
-    }
-};
-
 struct BridgeGame {
     GameHarness h;
     explicit BridgeGame(std::vector<std::string> settings = {}) : h(Options(std::move(settings))) {
@@ -91,13 +79,17 @@ TEST(Bridge, LosingFocusBadgesTheTasksWaiting) {
     GameHarness h(o);
     VexUtilsAds::Install(h.game().app(), h.game().config());
     StartUp(h);
-    TaskCatcher tasks;
-    tasks.red = 2;
+    // Two daily tasks ready to claim: the share and the level goal.
+    TaskMgr::Complete(TaskType::SHARE_GAME_EVE_DAY, 1);
+    TaskMgr::CompleteLv(50);
+    TaskMgr::CheckRed();
+    const int red = TaskMgr::RedNum();
+    ASSERT_GT(red, 0);
     h.Run(0.3);
     h.app().SetFocused(false);
     auto* native = dynamic_cast<sdk::DesktopNative*>(h.app().native());
-    EXPECT_EQ(native->badge(), 2);
-    EXPECT_EQ(h.app().platform().title(), "Pebblix (2)");
+    EXPECT_EQ(native->badge(), red);
+    EXPECT_EQ(h.app().platform().title(), "Pebblix (" + std::to_string(red) + ")");
     h.app().SetFocused(true);
 }
 
@@ -145,10 +137,12 @@ TEST(Bridge, TheIosVariantDoesLittleAndTheGameStillStarts) {
 
 TEST(DesktopNative, ClipboardShareCountsTheTaskAndCopies) {
     BridgeGame g;
-    TaskCatcher tasks;
+    constexpr int kShareTask = 1002;  // the daily share task of the Task table
+    ASSERT_NE(TaskMgr::GetStatus(kShareTask), nullptr);
+    const int before = TaskMgr::GetStatus(kShareTask)->Params();
     SDKUtils::inst()->Clipboard("Pebblix", "Play Pebblix with me!");
     EXPECT_EQ(g.h.app().platform().ClipboardText(), "Play Pebblix with me!");
-    EXPECT_EQ(tasks.completed, (std::vector<std::pair<int, int>>{{2, 1}})) << "SHARE_GAME_EVE_DAY";
+    EXPECT_EQ(TaskMgr::GetStatus(kShareTask)->Params(), before + 1) << "the share counts for its daily task";
 }
 
 TEST(DesktopNative, MailAndPagesOpenOnlySafeAddresses) {

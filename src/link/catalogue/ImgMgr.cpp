@@ -5,6 +5,7 @@
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/Serialization.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/run_scope.h"
@@ -164,7 +165,9 @@ int ImgMgr::GetOpen(int index) {
 }
 
 void ImgMgr::SetStatus(int index) {
-    if (Write(LvStatus, index, 1, "set") && themeBoughtHook) themeBoughtHook();
+    if (!Write(LvStatus, index, 1, "set")) return;
+    TaskMgr::Complete(TaskType::LOCK_THEME);
+    if (themeBoughtHook) themeBoughtHook();
 }
 
 void ImgMgr::SetOpen(int index) {

@@ -10,6 +10,7 @@
 #include "data/Localization.h"
 #include "data/MyData.h"
 #include "data/SoundManager.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/LLLookWnd.h"
 #include "link/windows/LevelOutcome.h"
@@ -140,6 +141,7 @@ void ContinueWnd::OnBuy() {
 void ContinueWnd::Continue() {
     _TouchBtn = true;
     isOverUI = false;
+    TaskMgr::Complete(TaskType::CONTINUE);
     Msg::AnalyticsLog("USE", "复活看消耗CONTINUE");
     if (_IsBom || !_ShowSuccess) {
         close(nullptr);

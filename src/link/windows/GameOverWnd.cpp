@@ -9,6 +9,7 @@
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/SoundManager.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/GameCtrl.h"
 #include "link/catalogue/ImgMgr.h"
@@ -76,7 +77,7 @@ void GameOverWnd::OnCreate() {
     if (_NextBtn) _NextBtn->onClick.Add([this] { Close(); });
     if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { LookAds(); });
     _TaskBtn = find("taskBtn");
-    if (_TaskBtn) _TaskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
+    if (_TaskBtn) _TaskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* s = find("shareBtn")) s->onClick.Add([] { Msg::Send(MsgID::OnShare); });
     if (_BoxBtn) _BoxBtn->onClick.Add([] { Msg::Send(MsgID::OpenFreeGift); });
     level_windows::SetLabel(find("dipanel.nextLab"), Lge(LgeLib::NextCoin));
@@ -183,8 +184,7 @@ void GameOverWnd::Update500() {
     if (!Wnd()) return;
     if (auto* task = _TaskBtn ? _TaskBtn->asCom() : nullptr)
         if (auto* red = task->GetController("red")) {
-            IMsgRst* r = Msg::Send(MsgID::TaskRed);
-            red->SetSelectedIndex(r && r->B() ? 1 : 0);
+            red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
         }
     if (_LookAdsBtn) {
         const bool video = level_windows::HasVideo();

@@ -6,6 +6,7 @@
 #include "core/TimeMgr.h"
 #include "data/MyData.h"
 #include "data/SoundManager.h"
+#include "data/TaskMgr.h"
 #include "engine/log.h"
 #include "link/GameCtrl.h"
 #include "link/catalogue/ImgMgr.h"
@@ -72,9 +73,10 @@ void LevelWnd::OnCreate() {
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
     if (auto* o = w->GetChild("imgBtn")) o->onClick.Add([] { UIServices::Open("ThemeWnd"); });
     taskBtn = w->GetChild("taskBtn");
-    if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
+    if (taskBtn) taskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();
     if (lv_list) lv_list->SetItemRenderer([this](int i, toolkit::GObject* item) { Render(i, item); });
+    InitCoin();
     RefreshRed();
     red_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { RefreshRed(); }, 500);
 }
@@ -82,12 +84,12 @@ void LevelWnd::OnCreate() {
 void LevelWnd::RefreshRed() {
     auto* com = taskBtn ? taskBtn->asCom() : nullptr;
     if (!com) return;
-    IMsgRst* r = Msg::Send(MsgID::TaskRed);
-    SetPage(com, "red", r && r->B() ? 1 : 0);
+    SetPage(com, "red", TaskMgr::IsRed() ? 1 : 0);
 }
 
 void LevelWnd::Show() {
     UIBaseWindow::Show();
+    UpdateCoin(MyData::CoinNum());
     const int records = LevelMgr::inst() ? LevelMgr::inst()->Max() : 0;
     _MaxValue = EntryCount(ImgMgr::MaxLv(), records);
     SetIcon();

@@ -1,0 +1,111 @@
+#include "meta/ChengJiuWnd.h"
+
+#include <algorithm>
+#include <map>
+
+#include "data/LgeTable.h"
+#include "data/SoundManager.h"
+#include "engine/log.h"
+#include "meta/TaskWnd.h"
+#include "platform/UserSDKMgr.h"
+#include "toolkit/Controller.h"
+#include "toolkit/GComponent.h"
+#include "toolkit/GList.h"
+#include "toolkit/GProgressBar.h"
+
+namespace pebblix {
+
+namespace {
+
+const std::map<TaskType, std::string>& Names() {
+    static const std::map<TaskType, std::string> names = {
+        {TaskType::COMPLETE_LV_I, "扬帆启航"}, {TaskType::COMPLETE_LV_SUPER, "超人"},
+        {TaskType::ONLINE_TIME, "时光旅行"},   {TaskType::LOCK_THEME, "图鉴大师"},
+        {TaskType::USE_COIN, "大富翁"},        {TaskType::USE_TIP, "有如神助"},
+        {TaskType::USE_BOM, "轰炸机"},         {TaskType::USE_REFASH, "取巧之路"},
+        {TaskType::USE_PASS, "换图"},          {TaskType::LOOK_ADS, "广告之王"},
+        {TaskType::COMPLETE_LV, "成长之路"},   {TaskType::CLEAR_BOM, "天生高手"},
+        {TaskType::CONTINUE, "复仇者"},        {TaskType::COMPLETE_EVEDAY, "开拓者"},
+    };
+    return names;
+}
+
+}  // namespace
+
+const std::string* ChengJiuWnd::Name(TaskType kind) {
+    auto it = Names().find(kind);
+    return it == Names().end() ? nullptr : &it->second;
+}
+
+std::string ChengJiuWnd::NamesArcadePlay(TaskType kind) {
+    UserSDKMgr* sdk = UserSDKMgr::inst();
+    return sdk ? sdk->AchievementId(static_cast<int>(kind)) : std::string();
+}
+
+void ChengJiuWnd::ChengjiuInit(TaskWnd* wnd) {
+    toolkit::GComponent* w = wnd ? wnd->Wnd() : nullptr;
+    if (auto* o = w ? w->GetChildByPath("dipanel.chengjiulist") : nullptr) _List = o->asList();
+    if (_List) _List->SetItemRenderer([this](int i, toolkit::GObject* item) { ShowList(i, item); });
+    InitUnit();
+}
+
+ChengjiuUnit* ChengJiuWnd::HaveData(const TaskData& data) {
+    for (ChengjiuUnit& u : _CjData)
+        if (u._Name == data.achievement) return &u;
+    return nullptr;
+}
+
+void ChengJiuWnd::SetValueMax(ChengjiuUnit& unit, const TaskData& data) {
+    unit._Type = data.bType;
+    unit._Name = data.achievement;
+    const TaskStatus* s = TaskMgr::GetStatus(data.ID_);
+    const int progress = s ? s->Params() : 0;
+    if (progress >= data.IntParams) {
+        ++unit._Light;
+    } else if (data.IntParams < unit._MaxValue) {
+        unit._Value = progress;
+        unit._MaxValue = data.IntParams;
+    }
+}
+
+void ChengJiuWnd::InitUnit() {
+    TaskMgr::GetAllChengjiu(0, _SelectData);
+    _CjData.clear();
+    for (const TaskData* d : _SelectData) {
+        if (!d || d->achievement.empty()) continue;
+        ChengjiuUnit* u = HaveData(*d);
+        if (!u) {
+            _CjData.push_back({});
+            u = &_CjData.back();
+        }
+        SetValueMax(*u, *d);
+    }
+    if (_List) _List->SetNumItems(static_cast<int>(_CjData.size()));
+}
+
+void ChengJiuWnd::ShowList(int index, toolkit::GObject* obj) {
+    if (index < 0 || index >= static_cast<int>(_CjData.size()) || !obj || !obj->asCom()) return;
+    const ChengjiuUnit& u = _CjData[index];
+    toolkit::GComponent* c = obj->asCom();
+    obj->SetEnabled(u._Light > 0);
+    if (auto* lv = c->GetController("lv")) lv->SetSelectedIndex(std::clamp(u._Light, 0, lv->pageCount() - 1));
+    obj->SetIcon("ui://Game/" + u._Name);
+    if (const std::string* title = LanguageTextForChina(u._Name))
+        obj->SetText(*title);
+    else
+        engine::Log::Error("ChengJiuWnd: no text for " + u._Name);
+    if (auto* bar = c->GetChild("bar") ? c->GetChild("bar")->asProgress() : nullptr) {
+        bar->SetMax(u._MaxValue);
+        bar->SetValue(u._Value);
+    }
+    // A finished achievement says so with its lit stars and full bar, not with its huge sentinel.
+    if (auto* lab = c->GetChild("valueLab"))
+        lab->SetText(u._MaxValue == INT_MAX ? std::string()
+                                            : std::to_string(u._Value) + "/" + std::to_string(u._MaxValue));
+    obj->onClick.Set([] {
+        SoundManager::PlayClip("通用按钮");
+        if (UserSDKMgr* sdk = UserSDKMgr::inst()) sdk->ShowingAchievements();
+    });
+}
+
+}  // namespace pebblix

@@ -1,0 +1,54 @@
+#pragma once
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "data/TaskMgr.h"
+
+namespace pebblix {
+
+namespace toolkit {
+class GList;
+class GObject;
+}  // namespace toolkit
+
+class TaskWnd;
+
+// One achievement row, folded from its tiers.
+struct ChengjiuUnit {
+    std::string _Name;
+    int _Light = 0;           // tiers reached
+    int _MaxValue = INT_MAX;  // goal of the lowest tier not reached
+    int _Value = INT_MAX;     // its progress
+    TaskType _Type = TaskType::None;
+};
+
+// The achievement page of the task window: one row per achievement, lit by the tiers reached.
+class ChengJiuWnd {
+  public:
+    // Builds the rows from the task progress and binds "chengjiulist" of `wnd`.
+    void ChengjiuInit(TaskWnd* wnd);
+    void ShowList(int index, toolkit::GObject* obj);
+    // Rebuilds the rows from the progress now.
+    void InitUnit();
+
+    // The row of `data`'s achievement, or null.
+    ChengjiuUnit* HaveData(const TaskData& data);
+    static void SetValueMax(ChengjiuUnit& unit, const TaskData& data);
+
+    const std::vector<ChengjiuUnit>& Units() const { return _CjData; }
+    toolkit::GList* List() const { return _List; }
+
+    // `_Names`: the achievement's name of a kind (Chinese, also its text key and icon); null for
+    // kinds without one.
+    static const std::string* Name(TaskType kind);
+    // `_NamesArcadePlay`: its game-services id (configuration), empty when none is set.
+    static std::string NamesArcadePlay(TaskType kind);
+
+  private:
+    std::vector<const TaskData*> _SelectData;
+    std::vector<ChengjiuUnit> _CjData;
+    toolkit::GList* _List = nullptr;
+};
+
+}  // namespace pebblix
