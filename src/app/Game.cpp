@@ -8,6 +8,7 @@
 #include "core/AppParam.h"
 #include "core/FrameCtrl.h"
 #include "core/MainScript.h"
+#include "core/Msg.h"
 #include "core/PoolsMgr.h"
 #include "core/TimeMgr.h"
 #include "data/BlocksDataManager.h"
@@ -35,6 +36,7 @@
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
 #include "ui/EffectLayer.h"
+#include "ui/SaveNotice.h"
 #include "ui/StarCollent.h"
 #include "ui/UIRoot.h"
 #include "ui/UIUtils.h"
@@ -90,6 +92,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     app_->SetNative(std::move(native));
 
     MainScript::Steps().loadPlayerData = [] { MyData::Load(); };
+    // Saved data that was out of reach at start-up replaces the defaults the game started on.
+    PrefsCacheMgr::OnStoreReloaded = [] {
+        MyData::Load();
+        ImgMgr::InitMaxLv();
+        ImgMgr::Open();
+        Msg::Send(MsgID::RefashCoin, MyData::CoinNum());
+    };
     MainScript::Steps().openCatalogue = [] { ImgMgr::Open(); };
     MainScript::Steps().backgroundClip = [] { return SoundManager::GetClipData("背景"); };
     MainScript::Steps().scaleUi = [this] {
@@ -130,6 +139,7 @@ Game::~Game() {
     BlocksDataManager::instance().Unload();
     ImgMgr::ResetCatalogue();
     MainScript::Steps() = {};
+    PrefsCacheMgr::OnStoreReloaded = nullptr;
     UIRoot::StopFinger = nullptr;
     UserSDKMgr::inst.reset();
     PoolsMgr::Shutdown();
@@ -165,6 +175,7 @@ void Game::BuildScene() {
     effects.particles().SetTextureResolver(&EffectLayer::ResolveUiImage);
     main.AddComponent<StarCollent>();
     main.AddComponent<LLLookViewHost>();
+    main.AddComponent<SaveNotice>();
     for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
         TableAsset::AddTo(app_->scene(), table);
 

@@ -25,15 +25,21 @@ engine::KeyValueStore* DirectStore() {
 
 }  // namespace
 
-PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : store_(store) {}
+PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : store_(store) {
+    if (store_) seenReloads_ = store_->reloads();
+}
 
 PrefsCacheMgr::~PrefsCacheMgr() {
+    closing_ = true;
     Flush();
     if (inst_ == this) inst_ = nullptr;
 }
 
 void PrefsCacheMgr::Awake() {
-    if (!store_ && engine::App::HasCurrent()) store_ = &engine::App::Current().store();
+    if (!store_ && engine::App::HasCurrent()) {
+        store_ = &engine::App::Current().store();
+        seenReloads_ = store_->reloads();
+    }
     if (!store_) engine::Log::Error("PrefsCacheMgr: no store; changes are kept in memory only");
     if (inst_ && inst_ != this) {
         engine::Log::Warn("PrefsCacheMgr: a second cache was added; the first one stays in use");
@@ -77,6 +83,14 @@ void PrefsCacheMgr::Flush() {
     PoolKeyString_.clear();
     // Also commits the keys other code wrote straight to the store, and retries a refused commit.
     if (store_->pendingCount() > 0) store_->Save();
+    if (store_->reloads() != seenReloads_) {
+        seenReloads_ = store_->reloads();
+        // Every cached value was read while the file was out of reach; the store now has the real ones.
+        CacheInt_.clear();
+        CacheString_.clear();
+        engine::Log::Info("PrefsCacheMgr: saved data arrived; loading it");
+        if (OnStoreReloaded && !closing_) OnStoreReloaded();
+    }
 }
 
 void PrefsCacheMgr::MarkNow() {

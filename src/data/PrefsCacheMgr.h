@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -67,6 +69,10 @@ class PrefsCacheMgr : public engine::Component {
 
     size_t pendingCount() const { return PoolKeyInt_.size() + PoolKeyString_.size(); }
 
+    // Runs after the store's content arrived late (it was out of reach at start-up, so start-up read
+    // defaults): the cache has been emptied, and this loads the player's values again. Set by app/.
+    static inline std::function<void()> OnStoreReloaded;
+
   private:
     int GetIntImpl(std::string_view key, int defultInt);
     void SetIntImpl(std::string_view key, int value, bool now);
@@ -77,6 +83,8 @@ class PrefsCacheMgr : public engine::Component {
     static inline PrefsCacheMgr* inst_ = nullptr;
 
     engine::KeyValueStore* store_ = nullptr;
+    uint32_t seenReloads_ = 0;
+    bool closing_ = false;
     std::map<std::string, DataKeyInt, std::less<>> CacheInt_;
     std::map<std::string, DataKeyString, std::less<>> CacheString_;
     // Entries changed since the last flush, each once, in the order of their first change. Map nodes
