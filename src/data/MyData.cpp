@@ -37,6 +37,7 @@ MyData::MyData() {
 }
 
 void MyData::Load() {
+    Flying_ = 0;  // what was on its way is in the saved balance
     SetCoinNum(PrefsCacheMgr::GetInt(kCoinKey, 100));
     Sound_ = PrefsCacheMgr::GetInt(kSoundKey, 50);
     Music_ = PrefsCacheMgr::GetInt(kMusicKey, 40);
@@ -67,7 +68,8 @@ void MyData::Load() {
 
 void MyData::SetCoinNum(int v) {
     Coin_ = v;
-    PrefsCacheMgr::SetInt(kCoinKey, v);
+    PrefsCacheMgr::SetInt(kCoinKey, static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) + Flying_,
+                                                                         INT32_MIN, INT32_MAX)));
 }
 
 void MyData::SetCurBox(int v) {
@@ -82,6 +84,29 @@ void MyData::SetCoin(int num) {
     // Task progress joins here: CLAIM_COIN_EVE_DAY with the new total when num >= 0, USE_COIN with
     // -num otherwise.
     Msg::Send(MsgID::RefashCoin, Coin_);
+}
+
+void MyData::Give(const Grant& g) {
+    Bom_Num += g.bombs;
+    Refash_Num += g.reshuffles;
+    Tip_Num += g.hints;
+    Img_Num += g.tiles;
+    if (g.bombs || g.reshuffles || g.hints || g.tiles) SaveProps();
+    if (g.coins > 0) {
+        Flying_ += g.coins;
+        SetCoinNum(Coin_);
+    }
+    SaveNow();
+}
+
+void MyData::Land(int coins) {
+    if (coins <= 0) return;
+    Flying_ = std::max(0, Flying_ - coins);
+    SetCoin(coins);
+}
+
+void MyData::SaveNow() {
+    PrefsCacheMgr::SaveNow();
 }
 
 void MyData::SaveProps() {

@@ -171,6 +171,11 @@ void PrefsCacheMgr::SetString(std::string_view key, std::string_view value, bool
     }
 }
 
+void PrefsCacheMgr::SaveNow() {
+    if (inst_) return inst_->Flush();
+    if (auto* s = DirectStore()) s->Save();
+}
+
 engine::KeyValueStore* PrefsCacheMgr::Store() {
     if (inst_ && inst_->store_) return inst_->store_;
     return engine::App::HasCurrent() ? &engine::App::Current().store() : nullptr;

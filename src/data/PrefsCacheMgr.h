@@ -63,6 +63,10 @@ class PrefsCacheMgr : public engine::Component {
     static std::string GetString(std::string_view key);
     static void SetString(std::string_view key, std::string_view value, bool RightNowChange_ = false);
 
+    // Writes every changed value to disk now, in one transaction: for grants, which must be whole
+    // on disk before the player sees them, and survive a kill the moment after.
+    static void SaveNow();
+
     // The store behind the cache, for the keys that are read and written directly. Null without a
     // cache and without a running app.
     static engine::KeyValueStore* Store();
