@@ -1,5 +1,7 @@
 #include "link/ImgMgr.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "data/MyData.h"
@@ -7,6 +9,7 @@
 #include "data/Serialization.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "link/LevelMgr.h"
 #include "link/LinkRandom.h"
 
 namespace pebblix {
@@ -91,10 +94,13 @@ void ImgMgr::SetCurLv(int v) {
 
 void ImgMgr::InitMaxLv() {
     maxLv_ = PrefsCacheMgr::GetInt(kMaxLvKey, 1);
-    if (maxLv_ < 1) {
+    // Level ids are 16-bit in the saved star map; the catalogue may be smaller still.
+    const int top = LevelMgr::inst && LevelMgr::inst->Max() > 0 ? LevelMgr::inst->Max() : UINT16_MAX;
+    if (maxLv_ < 1 || maxLv_ > top) {
+        const int fixed = std::clamp(maxLv_, 1, top);
         engine::Log::Warn("ImgMgr: stored highest level " + std::to_string(maxLv_) +
-                          " is not a level; using 1");
-        maxLv_ = 1;
+                          " is not a level; using " + std::to_string(fixed));
+        SetMaxLv(fixed);
     }
     SelectBg_ = PrefsCacheMgr::GetInt(kSelectBgKey, BgIndex_[0]);
     if (SelectBg_ < 0 || SelectBg_ >= kBgCount) {
