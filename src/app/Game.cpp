@@ -59,7 +59,28 @@ std::vector<std::string> Game::DefaultAssetRoots() {
     return {PEBBLIX_GEN_ASSETS, PEBBLIX_SOURCE_ASSETS};
 }
 
+bool Game::CheckSize(int width, int height, std::string& error) {
+    if (width < kMinSide || height < kMinSide || width > kMaxSide || height > kMaxSide) {
+        error =
+            "each side must be " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) + " pixels";
+        return false;
+    }
+    if (std::max(width, height) > kMaxAspect * std::min(width, height)) {
+        error = "the long side may be at most " + std::to_string(kMaxAspect) + " times the short one";
+        return false;
+    }
+    return true;
+}
+
 Game::Game(GameOptions options) : options_(std::move(options)) {
+    if (options_.width > 0 || options_.height > 0) {
+        std::string why;
+        if (!CheckSize(options_.width, options_.height, why)) {
+            engine::Log::Error("size " + std::to_string(options_.width) + "x" +
+                               std::to_string(options_.height) + " refused (" + why + "); using the default");
+            options_.width = options_.height = 0;
+        }
+    }
     AppParam::ResetForNewRun();
     engine::AppOptions ao;
     ao.headless = options_.headless;
@@ -156,7 +177,10 @@ void Game::LoadConfig() {
         ss << in.rdbuf();
         config_.Merge(ss.str(), local.string());
     }
-    for (const auto& s : options_.settings) config_.Set(s);
+    for (const auto& s : options_.settings) {
+        std::string error;
+        if (!config_.Set(s, &error)) settingErrors_.push_back(std::move(error));
+    }
 }
 
 void Game::BuildScene() {

@@ -39,6 +39,14 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
             options_.headless = true;
             platform = CreateHeadlessPlatform(cfg);
         }
+        if (!platform) {
+            // A surface of that size could not be made (out of memory): a small one still runs.
+            Log::Error("no " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                       " surface could be made; using 450x800");
+            cfg.width = options_.width = 450;
+            cfg.height = options_.height = 800;
+            platform = CreateHeadlessPlatform(cfg);
+        }
     }
     platform_ = std::move(platform);
     device_ = platform_->device();

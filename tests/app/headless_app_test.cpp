@@ -79,5 +79,40 @@ TEST(HeadlessApp, CorruptStoreIsMovedAsideAndTheGameStarts) {
     EXPECT_TRUE(IsPng(shots.path() / "last.png"));
 }
 
+TEST(HeadlessApp, SizesSettingsAndConfigurationAreBoundedWithClearErrors) {
+    test::TempDir data;
+    const std::string base = "--headless --data-dir " + data.str() + " ";
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"--size 100000x100000", 2, "--size 100000x100000: each side"},
+        {"--size 10x60000", 2, "--size 10x60000"},
+        {"--size 400x4000", 2, "at most 4 times"},
+        {"--size 640x1136x", 2, "wants WxH"},
+        {"--set ads.demoFillRate=abc", 2, "\"ads.demoFillRate\" wants a number"},
+        {"--set 'store.products=[{\"id\":\"a\",\"price\":\"$1\"},{\"id\":\"b\",\"price\":\"$2\"}]'", 0, ""},
+        {"--set nosuch.key=1", 0, "unknown setting \"nosuch.key\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = RunGame(base + c.args);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        }
+        EXPECT_EQ(r.output.find("store.products"), std::string::npos)
+            << "a JSON list is one value: " << r.output;
+    }
+    // A configuration nested far too deep is refused with a line, and the game runs on the rest.
+    std::ofstream(data.path() / "config.json")
+        << "{\"a\":" << std::string(300000, '[') << std::string(300000, ']') << "}";
+    const auto r = RunGame(base);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("nests deeper"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace pebblix
