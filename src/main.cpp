@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
     }
 
     Game game(go);
+    if (game.app().dataDirInUse()) {
+        std::cerr << "Pebblix is already running on the data directory " << game.app().dataDir()
+                  << "; close it first (or pass another --data-dir).\n";
+        return 3;
+    }
     if (!game.settingErrors().empty()) {
         for (const auto& e : game.settingErrors()) std::cerr << "--set: " << e << "\n";
         return 2;

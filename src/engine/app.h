@@ -20,10 +20,10 @@ namespace pebblix::engine {
 struct AppOptions {
     bool headless = false;
     std::vector<std::string> assetRoots;  // first match wins
-    std::string dataDir;     // "" = the platform's data directory
-    int width = 450;         // window size in pixels (portrait)
+    std::string dataDir;                  // "" = the platform's data directory
+    int width = 450;                      // window size in pixels (portrait)
     int height = 800;
-    uint32_t seed = 0;       // 0 = seed from the clock
+    uint32_t seed = 0;              // 0 = seed from the clock
     double fixedStep = 1.0 / 60.0;  // headless frame step, seconds
     std::string storeFile = "prefs.db";
 };
@@ -35,7 +35,7 @@ enum class FramePhase { Ui, Particles, Draw, Late };
 // The running game: platform, clocks, scene, store and services. One exists at a time; game code
 // reaches it through App::Current().
 class App {
-public:
+  public:
     explicit App(AppOptions options, std::unique_ptr<Platform> platform = nullptr);
     ~App();
     App(const App&) = delete;
@@ -64,6 +64,9 @@ public:
     NativePart* native() { return native_.get(); }
     void SetNative(std::unique_ptr<NativePart> n) { native_ = std::move(n); }
     const std::string& dataDir() const { return dataDir_; }
+    // Another running game holds the data directory: this one keeps its store in memory only and
+    // should stop at once, so that the two never overwrite each other's progress.
+    bool dataDirInUse() const { return dataDirInUse_; }
 
     // One frame of `dt` real seconds: events → native answers → input → scene Update →
     // delayed calls → UI → particles → draw → present.
@@ -85,7 +88,7 @@ public:
     void SetFocused(bool focused);
     bool paused() const { return paused_; }
 
-private:
+  private:
     struct Hook {
         int handle;
         FramePhase phase;
@@ -96,6 +99,7 @@ private:
         std::function<void()> fn;
     };
     void RunHooks(FramePhase phase, double dt);
+    bool LockDataDir();
 
     AppOptions options_;
     std::unique_ptr<Platform> platform_;
@@ -116,6 +120,8 @@ private:
     int nextHook_ = 1;
     bool quit_ = false, paused_ = false, focused_ = true;
     int exitCode_ = 0;
+    int lockFd_ = -1;  // held for the whole run: one game per data directory
+    bool dataDirInUse_ = false;
 };
 
 }  // namespace pebblix::engine

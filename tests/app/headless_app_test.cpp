@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "engine/store.h"
 #include "harness/GameHarness.h"
 
 namespace pebblix {
@@ -112,6 +117,39 @@ TEST(HeadlessApp, SizesSettingsAndConfigurationAreBoundedWithClearErrors) {
     const auto r = RunGame(base);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("nests deeper"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessApp, ASecondGameOnTheSameDataSaysSoAndStops) {
+    test::TempDir data;
+    const auto script = data.path() / "long.txt";
+    std::ofstream(script) << "wait 3600\n";
+    // The first game plays on (an hour of virtual time) while the second one starts.
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const std::string dir = data.str(), s = script.string();
+        execl(PEBBLIX_BINARY, PEBBLIX_BINARY, "--headless", "--data-dir", dir.c_str(), "--script", s.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && !std::filesystem::exists(data.path() / "prefs.db"); ++i) usleep(10000);
+    {
+        engine::KeyValueStore s((data.path() / "prefs.db").string());
+        ASSERT_TRUE(s.loaded());
+    }
+    const auto second = RunGame("--headless --data-dir " + data.str());
+    int status = 0;
+    const bool firstStillRunning = waitpid(first, &status, WNOHANG) == 0;
+    kill(first, SIGKILL);
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(firstStillRunning) << "the first game ended too early for the check";
+    EXPECT_EQ(second.code, 3) << second.output;
+    EXPECT_NE(second.output.find("already running on the data directory " + data.str()), std::string::npos)
+        << second.output;
+
+    // With the first one gone (even killed), the directory is free again.
+    const auto third = RunGame("--headless --data-dir " + data.str());
+    EXPECT_EQ(third.code, 0) << third.output;
 }
 
 }  // namespace
