@@ -97,6 +97,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     }
     app_ = std::make_unique<engine::App>(ao);
     LoadConfig();
+    app_->web().SetMaxBody(static_cast<size_t>(
+        std::max(1.0, config_.GetDouble("web.maxResponseBytes", engine::Web::kDefaultMaxBody))));
     // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
     uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
