@@ -1,6 +1,7 @@
 #include "app/Config.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/log.h"
 
@@ -161,7 +162,16 @@ double Config::GetDouble(std::string_view path, double def) const {
 
 int Config::GetInt(std::string_view path, int def) const {
     const auto* v = Find(path);
-    return v && v->is_number() ? static_cast<int>(v->get<double>()) : def;
+    if (!v || !v->is_number()) return def;
+    if (v->is_number_integer()) {
+        // Wider than an int: clamped, never wrapped.
+        if (v->is_number_unsigned())
+            return static_cast<int>(std::min<uint64_t>(v->get<uint64_t>(), INT32_MAX));
+        return static_cast<int>(std::clamp<int64_t>(v->get<int64_t>(), INT32_MIN, INT32_MAX));
+    }
+    const double d = v->get<double>();
+    if (!(d == d)) return def;  // NaN
+    return static_cast<int>(std::clamp(d, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 bool Config::GetBool(std::string_view path, bool def) const {

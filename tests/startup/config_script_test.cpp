@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/Config.h"
 #include "app/HeadlessRunner.h"
 
@@ -67,6 +69,12 @@ TEST(ConfigTest, DeepTextIsRefusedAndSettingsKeepTheirKind) {
     EXPECT_TRUE(c.Known("dev.level"));
     EXPECT_FALSE(c.Known("ads.demoFilRate"));
     EXPECT_TRUE(c.Set("ads.demoFilRate=0.5")) << "an unknown name is warned about, not refused";
+    ASSERT_TRUE(c.Set("big.a=1e300"));
+    ASSERT_TRUE(c.Set("big.b=-99999999999"));
+    ASSERT_TRUE(c.Set("big.c=18446744073709551615"));
+    EXPECT_EQ(c.GetInt("big.a"), INT32_MAX) << "clamped, not undefined";
+    EXPECT_EQ(c.GetInt("big.b"), INT32_MIN);
+    EXPECT_EQ(c.GetInt("big.c"), INT32_MAX);
 }
 
 TEST(ScriptTest, ParsesCommandsAndReportsTheBadLine) {
