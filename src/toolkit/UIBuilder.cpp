@@ -26,6 +26,13 @@ namespace pebblix::toolkit::detail {
 namespace {
 
 constexpr int kMaxDepth = 16;
+// Objects one top-level build may make. Components that each hold several instances of the next
+// multiply: sixteen levels of two are 65 536 objects. No window needs a fraction of this.
+constexpr int kMaxObjects = 20000;
+// Objects made by the build under way (builds run on the main thread, one at a time), and whether it
+// has reported a cut loop: one line per build, not one per cut.
+int g_built = 0;
+bool g_loopReported = false;
 
 using Names = std::set<std::string, std::less<>>;
 
@@ -698,6 +705,12 @@ void SetupContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& com, Vec2 off
 }
 
 GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group) {
+    if (++g_built > kMaxObjects) {
+        if (g_built == kMaxObjects + 1)
+            ctx.Error(n, "the component makes more than " + std::to_string(kMaxObjects) +
+                             " objects; the rest is left out");
+        return nullptr;
+    }
     static const Names kGraph = {"shape", "fill", "radius"};
     static const Names kImage = {"src", "color", "flip"};
     static const Names kLoader = {"url", "fill", "align", "valign", "shrink-only", "autosize", "color"};
@@ -810,7 +823,9 @@ GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec
                 return nullptr;
             }
             if (ctx.depth + 1 > kMaxDepth) {
-                ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+                if (!g_loopReported)
+                    ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+                g_loopReported = true;
                 return nullptr;
             }
             if (item->broken || !item->doc) {
@@ -851,6 +866,10 @@ GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec
 }  // namespace
 
 GObjectPtr BuildComponent(const PackageItem& item, int depth) {
+    if (depth == 0) {
+        g_built = 0;
+        g_loopReported = false;
+    }
     const pugi::xml_node root = item.doc->document_element();
     Ctx ctx{item, depth, {}};
     const std::string_view tag = root.name();
