@@ -1132,7 +1132,10 @@ void LLLookWnd::GuideSelect(GButton* a, GButton* b) {
     std::weak_ptr<int> alive = alive_;
     auto later = [this, gen, alive](float delay, std::function<void()> fn) {
         GTween::DelayedCall(delay).SetTarget(WndCom.get()).OnComplete([this, gen, alive, fn] {
-            if (alive.expired() || gen != drawGen_) return;
+            if (alive.expired()) return;
+            // A board drawn meanwhile makes the rest stale, but the touches this step took must
+            // come back, or the game takes no tap again.
+            if (gen != drawGen_) return CanTouch(true);
             fn();
         });
     };
@@ -1158,8 +1161,9 @@ void LLLookWnd::GuideSelect(GButton* a, GButton* b) {
         YinDaoOverBtn_->SetTitle(std::string(LgeLib::PlaysNow.Current()));
         YinDaoOverBtn_->SetAlpha(0);
         YinDaoOverBtn_->TweenFade(1, 1.0f).SetDelay(3.0f).OnComplete([this, gen, alive] {
-            if (alive.expired() || gen != drawGen_) return;
+            if (alive.expired()) return;
             CanTouch(true);
+            if (gen != drawGen_) return;
             ClearSelect();
             YinDaoOverBtn_->onClick.Set([this] {
                 SoundManager::PlayClip("通用按钮");
