@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pebblix developer entry point.
 #   scripts/dev.sh play   install what the game needs, build it (release) and start it in a window
-#   scripts/dev.sh test   install, build the normal and the sanitizer configuration, run every test in both
+#   scripts/dev.sh test   install, build the normal and the sanitizer configuration, run every test in both,
+#                         then every fuzz target for a few seconds (clang, libFuzzer)
 #   scripts/dev.sh deps   only install the packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,7 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev libfreetype-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3 chromium
+  clang-14 libclang-rt-14-dev
 )
 
 deps() {
@@ -50,6 +52,9 @@ case "${1:-}" in
     build asan
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --preset asan -j "$(njobs)"
+    build fuzz
+    ctest --preset fuzz -j "$(njobs)" -V >build/fuzz/fuzz.log 2>&1 || { cat build/fuzz/fuzz.log; exit 1; }
+    grep -- "-- .*number_of_executed_units" build/fuzz/fuzz.log
     ;;
   *)
     echo "usage: scripts/dev.sh play|test|deps" >&2

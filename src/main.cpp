@@ -1,3 +1,5 @@
+// One value per option: a --set value may hold commas (a JSON list), and a path may too.
+#define CXXOPTS_VECTOR_DELIMITER '\0'
 #include <cxxopts.hpp>
 #include <fstream>
 #include <iostream>
@@ -52,8 +54,14 @@ int main(int argc, char** argv) {
     if (args.count("blocks")) go.settings.push_back("dev.blocks=true");
     if (args.count("size")) {
         const auto s = args["size"].as<std::string>();
-        if (std::sscanf(s.c_str(), "%dx%d", &go.width, &go.height) != 2 || go.width <= 0 || go.height <= 0) {
+        char tail = 0;
+        if (std::sscanf(s.c_str(), "%dx%d%c", &go.width, &go.height, &tail) != 2) {
             std::cerr << "--size wants WxH, got " << s << "\n";
+            return 2;
+        }
+        std::string why;
+        if (!Game::CheckSize(go.width, go.height, why)) {
+            std::cerr << "--size " << s << ": " << why << "\n";
             return 2;
         }
     }
@@ -75,6 +83,15 @@ int main(int argc, char** argv) {
     }
 
     Game game(go);
+    if (game.app().dataDirInUse()) {
+        std::cerr << "Pebblix is already running on the data directory " << game.app().dataDir()
+                  << "; close it first (or pass another --data-dir).\n";
+        return 3;
+    }
+    if (!game.settingErrors().empty()) {
+        for (const auto& e : game.settingErrors()) std::cerr << "--set: " << e << "\n";
+        return 2;
+    }
     if (!go.headless) {
         if (game.app().platform().headless()) {
             std::cerr << "no window could be opened (is a display available?); try --headless\n";

@@ -62,6 +62,7 @@
 #include "ui/ConsentWnd.h"
 #include "ui/EffectLayer.h"
 #include "ui/Finger.h"
+#include "ui/SaveNotice.h"
 #include "ui/SoundMgr.h"
 #include "ui/StarCollent.h"
 #include "ui/UIPkgMgr.h"
@@ -98,7 +99,28 @@ std::vector<std::string> Game::DefaultAssetRoots() {
     return {PEBBLIX_GEN_ASSETS, PEBBLIX_SOURCE_ASSETS};
 }
 
+bool Game::CheckSize(int width, int height, std::string& error) {
+    if (width < kMinSide || height < kMinSide || width > kMaxSide || height > kMaxSide) {
+        error =
+            "each side must be " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) + " pixels";
+        return false;
+    }
+    if (std::max(width, height) > kMaxAspect * std::min(width, height)) {
+        error = "the long side may be at most " + std::to_string(kMaxAspect) + " times the short one";
+        return false;
+    }
+    return true;
+}
+
 Game::Game(GameOptions options) : options_(std::move(options)) {
+    if (options_.width > 0 || options_.height > 0) {
+        std::string why;
+        if (!CheckSize(options_.width, options_.height, why)) {
+            engine::Log::Error("size " + std::to_string(options_.width) + "x" +
+                               std::to_string(options_.height) + " refused (" + why + "); using the default");
+            options_.width = options_.height = 0;
+        }
+    }
     AppParam::ResetForNewRun();
     engine::AppOptions ao;
     ao.headless = options_.headless;
@@ -117,6 +139,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     LoadConfig();
     if (const double start = config_.GetDouble("dev.clockStartMs", 0); start > 0)
         app_->SetClock(std::make_unique<RunClock>(app_->time(), start));
+    app_->web().SetMaxBody(static_cast<size_t>(
+        std::max(1.0, config_.GetDouble("web.maxResponseBytes", engine::Web::kDefaultMaxBody))));
     // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
     uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
@@ -191,6 +215,14 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 MainScript::InitSteps Game::StartupSteps() {
     MainScript::InitSteps steps;
     steps.loadPlayerData = [] { MyData::Load(); };
+    // Saved data that was out of reach at start-up replaces the defaults the game started on.
+    PrefsCacheMgr::OnStoreReloaded = [] {
+        MyData::Load();
+        ImgMgr::InitMaxLv();
+        ImgMgr::Open();
+        Msg::Send(MsgID::RefashCoin, MyData::CoinNum());
+    };
+    engine::RunScope::AtEnd([] { PrefsCacheMgr::OnStoreReloaded = nullptr; });
     steps.openCatalogue = [] { ImgMgr::Open(); };
     steps.backgroundClip = [] { return SoundManager::GetClipData("背景"); };
     steps.scaleUi = [this] {
@@ -289,7 +321,10 @@ void Game::LoadConfig() {
         ss << in.rdbuf();
         config_.Merge(ss.str(), local.string());
     }
-    for (const auto& s : options_.settings) config_.Set(s);
+    for (const auto& s : options_.settings) {
+        std::string error;
+        if (!config_.Set(s, &error)) settingErrors_.push_back(std::move(error));
+    }
 }
 
 void Game::BuildScene() {
@@ -315,6 +350,7 @@ void Game::BuildScene() {
     effects.particles().SetTextureResolver(&EffectLayer::ResolveUiImage);
     main.AddComponent<StarCollent>();
     main.AddComponent<LLLookViewHost>();
+    main.AddComponent<SaveNotice>();
     for (const char* table : {"Sound", "Language", "Task", "BlocksData"})
         TableAsset::AddTo(app_->scene(), table);
     // After the tables it reads its definitions from.

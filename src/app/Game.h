@@ -48,12 +48,19 @@ class Game {
     sdk::DesktopAnalytics* analytics() { return analytics_.get(); }
     toolkit::GRoot* uiRoot() { return uiRoot_.get(); }
     const GameOptions& options() const { return options_; }
+    // Settings (--set) that were refused, one message each.
+    const std::vector<std::string>& settingErrors() const { return settingErrors_; }
 
     // Design coordinates (640 x 1136 layout) to screen pixels and back.
     engine::Vec2 DesignToScreen(engine::Vec2 p) const;
     engine::Vec2 ScreenToDesign(engine::Vec2 p) const;
 
     static std::vector<std::string> DefaultAssetRoots();
+
+    // Window or surface sizes the game lays out sanely: each side 100 to 8192 pixels, the long side at
+    // most four times the short one. False with `error` saying why.
+    static constexpr int kMinSide = 100, kMaxSide = 8192, kMaxAspect = 4;
+    static bool CheckSize(int width, int height, std::string& error);
 
   private:
     void LoadConfig();
@@ -73,6 +80,7 @@ class Game {
     std::unique_ptr<engine::App> app_;
     std::shared_ptr<toolkit::GRoot> uiRoot_;
     sdk::DesktopNative* native_ = nullptr;
+    std::vector<std::string> settingErrors_;
 };
 
 }  // namespace pebblix

@@ -8,6 +8,12 @@
 
 namespace pebblix {
 
+namespace {
+bool Coord(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxScriptCoord;
+}
+}  // namespace
+
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
     std::istringstream in(text);
     std::string line;
@@ -30,14 +36,16 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         bool ok = true;
         if (cmd == "wait") {
             s.kind = ScriptStep::Kind::Wait;
-            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0;
+            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0 && s.seconds <= kMaxScriptWait;
         } else if (cmd == "tap") {
             s.kind = ScriptStep::Kind::Tap;
-            ok = static_cast<bool>(ls >> s.x >> s.y);
+            ok = static_cast<bool>(ls >> s.x >> s.y) && Coord(s.x) && Coord(s.y);
         } else if (cmd == "drag") {
             s.kind = ScriptStep::Kind::Drag;
-            ok = static_cast<bool>(ls >> s.x >> s.y >> s.x2 >> s.y2);
+            ok = static_cast<bool>(ls >> s.x >> s.y >> s.x2 >> s.y2) && Coord(s.x) && Coord(s.y) &&
+                 Coord(s.x2) && Coord(s.y2);
             if (ok && !(ls >> s.seconds)) s.seconds = 0.3;
+            ok = ok && s.seconds >= 0 && s.seconds <= kMaxScriptDrag;
         } else if (cmd == "shot") {
             s.kind = ScriptStep::Kind::Shot;
             ok = static_cast<bool>(ls >> s.name);
@@ -67,6 +75,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             ok = false;
         if (!ok) {
             error = "line " + std::to_string(n) + ": bad arguments for \"" + cmd + "\"";
+            if (s.kind == ScriptStep::Kind::Wait)
+                error += " (seconds from 0 to " + std::to_string(static_cast<int>(kMaxScriptWait)) + ")";
+            else if (s.kind == ScriptStep::Kind::Drag)
+                error += " (seconds from 0 to " + std::to_string(static_cast<int>(kMaxScriptDrag)) + ")";
             return false;
         }
         steps.push_back(std::move(s));

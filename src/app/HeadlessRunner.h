@@ -17,6 +17,11 @@ struct ScriptStep {
     int line = 0;
 };
 
+// Limits of a script: an hour of virtual time per wait, a minute per drag, coordinates within reach of
+// the 640 x 1136 layout.
+inline constexpr double kMaxScriptWait = 3600, kMaxScriptDrag = 60;
+inline constexpr float kMaxScriptCoord = 100000;
+
 // Parses a script: one command a line, '#' starts a comment.
 //   wait SECONDS | tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | shot NAME | quit
 //   away SECONDS (the app loses focus for that long) | log error|warning|exception|info TEXT

@@ -13,7 +13,11 @@ class Config {
     // not parse or is not an object, in which case nothing changes.
     bool Merge(std::string_view jsonText, std::string_view origin);
     // "a.b.c=value": the value is read as JSON when it parses (numbers, true, "text"), else as a string.
-    bool Set(std::string_view assignment);
+    // A setting that exists already keeps its kind: a value of another kind is refused (false, a log
+    // line and `error` naming the key). A name the configuration does not know is warned about.
+    bool Set(std::string_view assignment, std::string* error = nullptr);
+    // A setting the game knows: in the configuration, or read by the code without a shipped value.
+    bool Known(std::string_view key) const;
 
     std::string GetString(std::string_view path, std::string_view def = {}) const;
     double GetDouble(std::string_view path, double def = 0) const;

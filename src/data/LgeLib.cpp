@@ -61,6 +61,7 @@ std::span<const LgeLib::Field> LgeLib::Texts() {
         {"MATCHING_SUCCESS", &MATCHING_SUCCESS},
         {"Free", &Free},
         {"Use", &Use},
+        {"SaveUnavailable", &SaveUnavailable},
         {"Inuse", &Inuse},
         {"Lv", &Lv},
         {"LEVEL", &LEVEL},

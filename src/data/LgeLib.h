@@ -42,6 +42,7 @@ struct LgeLib {
     static constexpr LgeText MATCHING_SUCCESS{"MATCHING_SUCCESS"};
     static constexpr LgeText Free{"Free"};
     static constexpr LgeText Use{"Use"};
+    static constexpr LgeText SaveUnavailable{"SaveUnavailable"};
     static constexpr LgeText Inuse{"Inuse"};
     static constexpr LgeText Lv{"Lv"};
     static constexpr LgeText LEVEL{"LEVEL"};

@@ -31,6 +31,52 @@ std::string FreeCoinKey(const std::string& ymd) {
     return "Coin" + ymd;
 }
 
+constexpr int kMaxStars = 3;
+
+// A stored count, kept in its range. A value that is not a number, or is out of range, is replaced
+// with one log line, so that a damaged save explains itself.
+int ReadCount(const char* key, int def, int lo, int hi) {
+    int v = PrefsCacheMgr::GetInt(key, def);
+    // A string under the key reads as no number at all (the store gives the default for it).
+    if (auto* store = PrefsCacheMgr::Store(); store && store->GetString(key, "\x01") != "\x01") {
+        engine::Log::Warn(std::string("MyData: stored ") + key + " is not a number; using " +
+                          std::to_string(def));
+        v = def;
+    }
+    if (v < lo || v > hi) {
+        const int fixed = std::clamp(v, lo, hi);
+        engine::Log::Warn(std::string("MyData: stored ") + key + " " + std::to_string(v) +
+                          " is out of range " + std::to_string(lo) + ".." + std::to_string(hi) + "; using " +
+                          std::to_string(fixed));
+        v = fixed;
+    }
+    return v;
+}
+
+// The star map as saved, with every key and value checked: a level id beyond 16 bits would land on
+// another level, more than three stars would unlock themes for nothing.
+std::map<uint16_t, uint8_t> ParseStars(const std::string& text) {
+    std::map<uint16_t, uint8_t> out;
+    auto parsed = Serialization<int64_t, int64_t>::FromJson(text, kStarKey);
+    if (!parsed) return out;
+    int dropped = 0, clamped = 0;
+    for (const auto& [level, stars] : parsed->target) {
+        if (level < 0 || level > UINT16_MAX) {
+            ++dropped;
+            continue;
+        }
+        if (stars < 0 || stars > kMaxStars) ++clamped;
+        out[static_cast<uint16_t>(level)] = static_cast<uint8_t>(std::clamp<int64_t>(stars, 0, kMaxStars));
+    }
+    if (dropped)
+        engine::Log::Warn("MyData: " + std::to_string(dropped) + " stored star records of levels beyond " +
+                          std::to_string(UINT16_MAX) + " dropped");
+    if (clamped)
+        engine::Log::Warn("MyData: " + std::to_string(clamped) + " stored star records out of 0.." +
+                          std::to_string(kMaxStars) + " clamped");
+    return out;
+}
+
 }  // namespace
 
 MyData::MyData() {
@@ -38,37 +84,36 @@ MyData::MyData() {
 }
 
 void MyData::Load() {
-    SetCoinNum(PrefsCacheMgr::GetInt(kCoinKey, 100));
-    Sound_ = PrefsCacheMgr::GetInt(kSoundKey, 50);
-    Music_ = PrefsCacheMgr::GetInt(kMusicKey, 40);
+    Flying_ = 0;  // what was on its way is in the saved balance
+    SetCoinNum(ReadCount(kCoinKey, 100, 0, INT32_MAX));
+    Sound_ = ReadCount(kSoundKey, 50, 0, 100);
+    Music_ = ReadCount(kMusicKey, 40, 0, 100);
     // The remove-ads flag ("REMOVE_ADS" = 1) is handed to the ad component here once it exists.
     SetMusic();
     SetSound();
 
-    Bom_Num = PrefsCacheMgr::GetInt("Bom_Num", 1);
-    Refash_Num = PrefsCacheMgr::GetInt("Refash_Num", 1);
-    Tip_Num = PrefsCacheMgr::GetInt("Tip_Num", 1);
-    Img_Num = PrefsCacheMgr::GetInt("Img_Num", 1);
-    SetCurBox(PrefsCacheMgr::GetInt("_CurBox", 0));
+    Bom_Num = ReadCount("Bom_Num", 1, 0, INT32_MAX);
+    Refash_Num = ReadCount("Refash_Num", 1, 0, INT32_MAX);
+    Tip_Num = ReadCount("Tip_Num", 1, 0, INT32_MAX);
+    Img_Num = ReadCount("Img_Num", 1, 0, INT32_MAX);
+    SetCurBox(ReadCount("_CurBox", 0, 0, GoldenPigBoxMax2));
     LookAdsNum_ = 0;
 
     StarLv_.clear();
     if (auto* store = PrefsCacheMgr::Store()) {
         const std::string text = store->GetString(kStarKey);
-        if (!text.empty()) {
-            if (auto parsed = Serialization<uint16_t, uint8_t>::FromJson(text, kStarKey))
-                StarLv_ = std::move(parsed->target);
-        }
+        if (!text.empty()) StarLv_ = ParseStars(text);
     }
 
     freeCoinDay_ = TimeYMD();
-    FreeCoinsTime_ = PrefsCacheMgr::GetInt(FreeCoinKey(freeCoinDay_), 0);
+    FreeCoinsTime_ = std::max(0, PrefsCacheMgr::GetInt(FreeCoinKey(freeCoinDay_), 0));
     loaded_ = true;
 }
 
 void MyData::SetCoinNum(int v) {
     Coin_ = v;
-    PrefsCacheMgr::SetInt(kCoinKey, v);
+    PrefsCacheMgr::SetInt(kCoinKey, static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) + Flying_,
+                                                                         INT32_MIN, INT32_MAX)));
 }
 
 void MyData::SetCurBox(int v) {
@@ -85,6 +130,29 @@ void MyData::SetCoin(int num) {
     else
         TaskMgr::Complete(TaskType::USE_COIN, num == INT32_MIN ? INT32_MAX : -num, false);
     Msg::Send(MsgID::RefashCoin, Coin_);
+}
+
+void MyData::Give(const Grant& g) {
+    Bom_Num += g.bombs;
+    Refash_Num += g.reshuffles;
+    Tip_Num += g.hints;
+    Img_Num += g.tiles;
+    if (g.bombs || g.reshuffles || g.hints || g.tiles) SaveProps();
+    if (g.coins > 0) {
+        Flying_ += g.coins;
+        SetCoinNum(Coin_);
+    }
+    SaveNow();
+}
+
+void MyData::Land(int coins) {
+    if (coins <= 0) return;
+    Flying_ = std::max(0, Flying_ - coins);
+    SetCoin(coins);
+}
+
+void MyData::SaveNow() {
+    PrefsCacheMgr::SaveNow();
 }
 
 void MyData::SaveProps() {
@@ -183,7 +251,7 @@ int MyData::OverGame(int temp, int level) {
         engine::Log::Error("MyData.OverGame: level " + std::to_string(level) + " out of range");
         return 0;
     }
-    const uint8_t stars = static_cast<uint8_t>(std::clamp(temp, 0, 255));
+    const uint8_t stars = static_cast<uint8_t>(std::clamp(temp, 0, kMaxStars));
     const uint16_t id = static_cast<uint16_t>(level);
     auto it = StarLv_.find(id);
     if (it != StarLv_.end()) {
@@ -241,7 +309,8 @@ int MyData::BoxShow() {
 }
 
 void MyData::AddBox() {
-    SetCurBox(_box + 1);
+    // Full is full: counting on would only run towards an overflow.
+    if (_box < GoldenPigBoxMax2) SetCurBox(_box + 1);
 }
 
 void MyData::SetLookAdsNum() {

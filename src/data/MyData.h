@@ -44,6 +44,21 @@ class MyData {
 
     // Adds `num` (negative to spend) and refreshes the coin displays. No lower bound: callers check.
     static void SetCoin(int num);
+
+    // A reward: coins and props given together.
+    struct Grant {
+        int coins = 0, bombs = 0, reshuffles = 0, hints = 0, tiles = 0;
+    };
+    // Gives `g` and writes it to disk at once, all of it in one transaction: a kill a moment later
+    // leaves the whole grant or, before this call, none of it. The props count at once; the coins
+    // are on their way (a coin flight) and join the balance the player sees with Land(g.coins).
+    static void Give(const Grant& g);
+    // The coins of a Give arrive: the balance and its displays show them (they are on disk already).
+    static void Land(int coins);
+    // Coins given but not yet landed: counted in the saved balance, not in CoinNum().
+    static int Flying() { return Flying_; }
+    // Writes every changed value to disk now (after a grant made of several changes).
+    static void SaveNow();
     static void SetBom(int v);
     static void SetRefash(int v);
     static void SetTip(int v);
@@ -92,6 +107,7 @@ class MyData {
     static inline std::function<void(float)> applySound_;
     static inline std::string freeCoinDay_;  // the date whose claims FreeCoinsTime_ counts
     static inline bool loaded_ = false;
+    static inline int Flying_ = 0;
 };
 
 }  // namespace pebblix

@@ -26,14 +26,20 @@ engine::KeyValueStore* DirectStore() {
 }  // namespace
 
 // A second cache added while one is in use stays out of the way: the first keeps the data.
-PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : Current(false), store_(store) {}
+PrefsCacheMgr::PrefsCacheMgr(engine::KeyValueStore* store) : Current(false), store_(store) {
+    if (store_) seenReloads_ = store_->reloads();
+}
 
 PrefsCacheMgr::~PrefsCacheMgr() {
+    closing_ = true;
     Flush();
 }
 
 void PrefsCacheMgr::Awake() {
-    if (!store_ && engine::App::HasCurrent()) store_ = &engine::App::Current().store();
+    if (!store_ && engine::App::HasCurrent()) {
+        store_ = &engine::App::Current().store();
+        seenReloads_ = store_->reloads();
+    }
     if (!store_) engine::Log::Error("PrefsCacheMgr: no store; changes are kept in memory only");
     if (!IsCurrent())
         engine::Log::Warn("PrefsCacheMgr: a second cache was added; the first one stays in use");
@@ -74,6 +80,14 @@ void PrefsCacheMgr::Flush() {
     PoolKeyString_.clear();
     // Also commits the keys other code wrote straight to the store, and retries a refused commit.
     if (store_->pendingCount() > 0) store_->Save();
+    if (store_->reloads() != seenReloads_) {
+        seenReloads_ = store_->reloads();
+        // Every cached value was read while the file was out of reach; the store now has the real ones.
+        CacheInt_.clear();
+        CacheString_.clear();
+        engine::Log::Info("PrefsCacheMgr: saved data arrived; loading it");
+        if (OnStoreReloaded && !closing_) OnStoreReloaded();
+    }
 }
 
 void PrefsCacheMgr::MarkNow() {
@@ -152,6 +166,11 @@ void PrefsCacheMgr::SetString(std::string_view key, std::string_view value, bool
         s->SetString(key, value);
         s->Save();
     }
+}
+
+void PrefsCacheMgr::SaveNow() {
+    if (inst()) return inst()->Flush();
+    if (auto* s = DirectStore()) s->Save();
 }
 
 engine::KeyValueStore* PrefsCacheMgr::Store() {

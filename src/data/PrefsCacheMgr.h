@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -62,11 +64,19 @@ class PrefsCacheMgr : public engine::Component, public engine::Current<PrefsCach
     static std::string GetString(std::string_view key);
     static void SetString(std::string_view key, std::string_view value, bool RightNowChange_ = false);
 
+    // Writes every changed value to disk now, in one transaction: for grants, which must be whole
+    // on disk before the player sees them, and survive a kill the moment after.
+    static void SaveNow();
+
     // The store behind the cache, for the keys that are read and written directly. Null without a
     // cache and without a running app.
     static engine::KeyValueStore* Store();
 
     size_t pendingCount() const { return PoolKeyInt_.size() + PoolKeyString_.size(); }
+
+    // Runs after the store's content arrived late (it was out of reach at start-up, so start-up read
+    // defaults): the cache has been emptied, and this loads the player's values again. Set by app/.
+    static inline std::function<void()> OnStoreReloaded;
 
   private:
     int GetIntImpl(std::string_view key, int defultInt);
@@ -76,6 +86,8 @@ class PrefsCacheMgr : public engine::Component, public engine::Current<PrefsCach
     void MarkNow();
 
     engine::KeyValueStore* store_ = nullptr;
+    uint32_t seenReloads_ = 0;
+    bool closing_ = false;
     std::map<std::string, DataKeyInt, std::less<>> CacheInt_;
     std::map<std::string, DataKeyString, std::less<>> CacheString_;
     // Entries changed since the last flush, each once, in the order of their first change. Map nodes

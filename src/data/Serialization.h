@@ -1,9 +1,12 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,13 +43,42 @@ std::optional<T> Parse(std::string_view text, std::string_view what) {
     }
 }
 
+// One element. A number element must fit its type: converting 1e20 to an int is undefined, and a
+// wrapped 70000 in a 16-bit field would name another record.
+template <class T>
+T Element(const nlohmann::json& e) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (e.is_number_integer()) {
+            if (e.is_number_unsigned()
+                    ? e.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                    : e.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                          e.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max()))
+                return e.get<T>();
+        } else if (e.is_number_float()) {
+            const double d = e.get<double>();
+            if (d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                d <= static_cast<double>(std::numeric_limits<T>::max()))
+                return static_cast<T>(d);
+        } else {
+            throw nlohmann::json::type_error::create(302, "expected a number", &e);
+        }
+        throw nlohmann::json::out_of_range::create(406, "number out of range", &e);
+    } else {
+        return e.get<T>();
+    }
+}
+
 // A missing member reads as an empty list, as for any record field that was never written.
 template <class T>
 std::vector<T> ArrayMember(const nlohmann::json& j, const char* name) {
     if (!j.is_object()) throw nlohmann::json::type_error::create(302, "expected an object", &j);
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return {};
-    return it->template get<std::vector<T>>();
+    if (!it->is_array()) throw nlohmann::json::type_error::create(302, "expected an array", &*it);
+    std::vector<T> out;
+    out.reserve(it->size());
+    for (const nlohmann::json& e : *it) out.push_back(Element<T>(e));
+    return out;
 }
 
 }  // namespace serialization_detail

@@ -6,6 +6,13 @@
 
 #include "engine/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace pebblix::engine {
 
 namespace {
@@ -39,6 +46,14 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
             options_.headless = true;
             platform = CreateHeadlessPlatform(cfg);
         }
+        if (!platform) {
+            // A surface of that size could not be made (out of memory): a small one still runs.
+            Log::Error("no " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                       " surface could be made; using 450x800");
+            cfg.width = options_.width = 450;
+            cfg.height = options_.height = 800;
+            platform = CreateHeadlessPlatform(cfg);
+        }
     }
     platform_ = std::move(platform);
     device_ = platform_->device();
@@ -52,7 +67,8 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     random_.Seed(seed);
 
     std::string storePath;
-    if (!dataDir_.empty()) storePath = (std::filesystem::path(dataDir_) / options_.storeFile).string();
+    if (!dataDir_.empty() && LockDataDir())
+        storePath = (std::filesystem::path(dataDir_) / options_.storeFile).string();
     store_ = std::make_unique<KeyValueStore>(storePath);
     web_ = std::make_unique<Web>();
     g_current = this;
@@ -64,8 +80,27 @@ App::~App() {
     hooks_.clear();
     delayed_.clear();
     store_->Save();
+    store_.reset();  // closed before the lock goes, so the next game finds a finished file
     native_.reset();
+    if (lockFd_ >= 0) close(lockFd_);
     if (g_current == this) g_current = nullptr;
+}
+
+bool App::LockDataDir() {
+    const std::string path = (std::filesystem::path(dataDir_) / "pebblix.lock").string();
+    lockFd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) {
+        // Without a lock file (a read-only directory) the store cannot write either; it reports that.
+        Log::Warn("cannot create " + path + ": " + std::strerror(errno));
+        return true;
+    }
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+    close(lockFd_);
+    lockFd_ = -1;
+    dataDirInUse_ = true;
+    Log::Error("the game is already running on the data directory " + dataDir_ +
+               "; this one saves nothing and stops");
+    return false;
 }
 
 int App::AddFrameHook(FramePhase phase, std::function<void(double)> fn) {

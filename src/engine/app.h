@@ -64,6 +64,9 @@ class App {
     NativePart* native() { return native_.get(); }
     void SetNative(std::unique_ptr<NativePart> n) { native_ = std::move(n); }
     const std::string& dataDir() const { return dataDir_; }
+    // Another running game holds the data directory: this one keeps its store in memory only and
+    // should stop at once, so that the two never overwrite each other's progress.
+    bool dataDirInUse() const { return dataDirInUse_; }
 
     // One frame of `dt` real seconds: events → native answers → input → scene Update →
     // delayed calls → UI → particles → draw → present.
@@ -96,6 +99,7 @@ class App {
         std::function<void()> fn;
     };
     void RunHooks(FramePhase phase, double dt);
+    bool LockDataDir();
 
     AppOptions options_;
     std::unique_ptr<Platform> platform_;
@@ -116,6 +120,8 @@ class App {
     int nextHook_ = 1;
     bool quit_ = false, paused_ = false, focused_ = true;
     int exitCode_ = 0;
+    int lockFd_ = -1;  // held for the whole run: one game per data directory
+    bool dataDirInUse_ = false;
 };
 
 }  // namespace pebblix::engine

@@ -18,6 +18,10 @@ namespace {
 // thread must not stall a frame for long, its changes simply wait for the next one.
 constexpr int kOpenBusyMs = 2000;
 constexpr int kSaveBusyMs = 100;
+// Salvage could not count the rows it missed.
+constexpr size_t kUnknownLoss = static_cast<size_t>(-1);
+// Log pages after which a save folds the log back into the database.
+constexpr int kCheckpointFrames = 32;
 
 enum class Opened { Ok, Broken, Unreachable };
 
@@ -89,6 +93,7 @@ struct KeyValueStore::Db {
     sqlite3_stmt* del = nullptr;
     bool retryOpen = false;     // the file was busy or unreachable, not broken: try again at Save
     bool reportedFail = false;  // one error line per run of failed saves, not one per second
+    int walFrames = 0;          // pages in the log since its last reset
 
     ~Db() { Close(); }
 
@@ -170,9 +175,123 @@ struct KeyValueStore::Db {
             sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key=?1", -1, &del, nullptr) != SQLITE_OK)
             return Fail(sqlite3_errcode(db), why, sqlite3_errmsg(db));
         sqlite3_busy_timeout(db, kSaveBusyMs);
+        walFrames = 0;
+        sqlite3_wal_hook(
+            db,
+            [](void* self, sqlite3*, const char*, int frames) {
+                static_cast<Db*>(self)->walFrames = frames;
+                return SQLITE_OK;
+            },
+            this);
         return Opened::Ok;
     }
 };
+
+// Reads every row of a broken file that can still be read. The table is walked from both ends, so
+// one bad page costs only the rows on it; keys that the key index still names but no walk reached
+// are looked up one by one, and what stays unread is named in `lost`.
+KeyValueStore::Rows KeyValueStore::Salvage(const std::string& path, std::vector<std::string>& lost,
+                                           size_t& unreadable) {
+    Rows rows;
+    unreadable = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_busy_timeout(db, 200);
+    // Lets a file shorter than its header claims be read up to where it ends.
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    // Which layout: ours (key, ival, sval, is_str), or any other table named kv (key, value).
+    bool ours = false, any = false;
+    {
+        sqlite3_stmt* info = nullptr;
+        int cols = 0, match = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &info, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                ++cols;
+                const std::string name = ColumnText(info, 1);
+                if (name == "key" || name == "ival" || name == "sval" || name == "is_str") ++match;
+            }
+        }
+        sqlite3_finalize(info);
+        ours = match == 4;
+        any = cols >= 2;
+    }
+    const auto readRow = [&](sqlite3_stmt* q) {
+        if (sqlite3_column_type(q, 0) == SQLITE_NULL) return;
+        Value v;
+        if (ours) {
+            v.isString = sqlite3_column_int(q, 3) != 0;
+            if (v.isString)
+                v.s = ColumnText(q, 2);
+            else
+                v.i = sqlite3_column_int64(q, 1);
+        } else {
+            const int type = sqlite3_column_type(q, 1);
+            if (type == SQLITE_INTEGER) {
+                v.i = sqlite3_column_int64(q, 1);
+            } else if (type == SQLITE_TEXT) {
+                v.isString = true;
+                v.s = ColumnText(q, 1);
+            } else {
+                return;  // neither of the store's kinds
+            }
+        }
+        rows.emplace(ColumnText(q, 0), std::move(v));
+    };
+    const auto walk = [&](const char* sql) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW) readRow(q);
+        sqlite3_finalize(q);
+    };
+    bool indexWhole = true;
+    if (ours) {
+        walk("SELECT key, ival, sval, is_str FROM kv ORDER BY rowid");
+        walk("SELECT key, ival, sval, is_str FROM kv ORDER BY rowid DESC");
+        std::vector<std::string> named;
+        {
+            sqlite3_stmt* q = nullptr;
+            int rc = sqlite3_prepare_v2(db, "SELECT key FROM kv INDEXED BY sqlite_autoindex_kv_1", -1, &q,
+                                        nullptr);
+            if (rc == SQLITE_OK)
+                while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+                    if (sqlite3_column_type(q, 0) != SQLITE_NULL) named.push_back(ColumnText(q, 0));
+            sqlite3_finalize(q);
+            indexWhole = rc == SQLITE_DONE;
+        }
+        sqlite3_stmt* one = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, ival, sval, is_str FROM kv WHERE key=?1", -1, &one,
+                               nullptr) == SQLITE_OK) {
+            for (const std::string& k : named) {
+                if (rows.count(k)) continue;
+                sqlite3_bind_text(one, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+                if (sqlite3_step(one) == SQLITE_ROW) readRow(one);
+                sqlite3_reset(one);
+                if (!rows.count(k)) lost.push_back(k);
+            }
+        }
+        sqlite3_finalize(one);
+        // Rows the index does not know either can only be counted, by the highest row number.
+        sqlite3_stmt* count = nullptr;
+        int64_t total = 0;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv INDEXED BY sqlite_autoindex_kv_1", -1, &count,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            total = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        unreadable = std::max(lost.size(), total > static_cast<int64_t>(rows.size())
+                                               ? static_cast<size_t>(total) - rows.size()
+                                               : size_t{0});
+        // Damage in the index too: how much is gone cannot be told.
+        if (!indexWhole && unreadable == 0) unreadable = kUnknownLoss;
+    } else if (any) {
+        walk("SELECT * FROM kv");
+    }
+    sqlite3_close(db);
+    return rows;
+}
 
 KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     OpenOrRecover();
@@ -183,48 +302,112 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::OpenOrRecover() {
-    if (path_.empty()) return;  // memory only
+    if (path_.empty()) {  // memory only
+        loaded_ = true;
+        return;
+    }
     db_ = std::make_unique<Db>();
-    std::string why;
-    const Opened first = db_->Open(path_, kOpenBusyMs, values_, why);
-    if (first == Opened::Ok) return;
-    values_.clear();
-    if (first == Opened::Unreachable) {
-        Log::Error("store: cannot use " + path_ + " (" + why +
-                   "); keeping preferences in memory and retrying at the next save");
-        db_->retryOpen = true;
-        return;
-    }
-    // Keep the unreadable file for inspection and start over with an empty store.
-    quarantined_ = MoveAside(path_);
-    if (quarantined_.empty()) {
-        Log::Error("store: " + path_ + " is unreadable (" + why +
-                   ") and cannot be moved aside; keeping preferences in memory only");
-        return;
-    }
-    Log::Error("store: " + path_ + " is unreadable (" + why + "); moved to " + quarantined_ +
-               ", starting with an empty store");
-    std::string again;
-    if (db_->Open(path_, kOpenBusyMs, values_, again) != Opened::Ok) {
-        values_.clear();
-        Log::Error("store: cannot create " + path_ + " (" + again + "); keeping preferences in memory only");
-    }
+    Rows disk, rescued;
+    const bool ok = Attach(kOpenBusyMs, disk, rescued);
+    if (!ok && rescued.empty()) return;
+    Adopt(std::move(disk), std::move(rescued));
+    if (!pending_.empty()) Save();
 }
 
-// Called when the file was out of reach at start-up: what is on disk now, overlaid by what changed
-// since, becomes the store's content.
-bool KeyValueStore::LoadAll() {
-    std::map<std::string, Value, std::less<>> disk;
+void KeyValueStore::Adopt(Rows disk, Rows rescued) {
+    // The rescued rows are real data: they go into the new file with the next save.
+    for (auto& [k, v] : rescued) {
+        pending_.insert_or_assign(k, v);
+        disk.insert_or_assign(k, std::move(v));
+    }
+    values_ = std::move(disk);
+    loaded_ = true;
+}
+
+bool KeyValueStore::Attach(int busyMs, Rows& disk, Rows& rescued) {
     std::string why;
-    if (db_->Open(path_, 0, disk, why) != Opened::Ok) return false;
+    const Opened first = db_->Open(path_, busyMs, disk, why);
+    if (first == Opened::Ok) {
+        db_->retryOpen = false;
+        return true;
+    }
+    disk.clear();
+    if (first == Opened::Unreachable) {
+        if (!db_->retryOpen)
+            Log::Error("store: cannot use " + path_ + " (" + why +
+                       "); progress is kept in memory and the file is read as soon as it can be");
+        db_->retryOpen = true;
+        return false;
+    }
+    // Broken: keep whatever rows can still be read, keep the file for inspection, start a new one.
+    std::vector<std::string> lost;
+    size_t unreadable = 0;
+    Rows found = Salvage(path_, lost, unreadable);
+    const std::string moved = MoveAside(path_);
+    if (moved.empty()) {
+        if (!db_->retryOpen)
+            Log::Error("store: " + path_ + " is unreadable (" + why +
+                       ") and cannot be moved aside; progress is kept in memory");
+        db_->retryOpen = true;
+        return false;
+    }
+    quarantined_ = moved;
+    std::string lostText;
+    if (unreadable == kUnknownLoss) {
+        lostText = ", lost an unknown number of rows";
+    } else if (unreadable > 0) {
+        lostText = ", lost " + std::to_string(unreadable) + " rows";
+        if (!lost.empty()) {
+            lostText += " (";
+            for (size_t n = 0; n < lost.size() && n < 8; ++n) lostText += (n ? ", " : "") + lost[n];
+            lostText += lost.size() > 8 ? ", ...)" : ")";
+        }
+    }
+    Log::Error("store: " + path_ + " is unreadable (" + why + "); moved to " + quarantined_ + ", saved " +
+               std::to_string(found.size()) + " rows into a new store" + lostText);
+    salvaged_ = found.size();
+    rescued = std::move(found);
+    std::string again;
+    if (db_->Open(path_, busyMs, disk, again) != Opened::Ok) {
+        disk.clear();
+        Log::Error("store: cannot create " + path_ + " (" + again + "); progress is kept in memory");
+        db_->retryOpen = true;
+        return false;
+    }
     db_->retryOpen = false;
+    return true;
+}
+
+// The file was out of reach until now. What it holds is the truth: writes made meanwhile were made
+// without knowing it (start-up defaults, mostly), so they only fill keys the file does not have.
+bool KeyValueStore::LoadAll() {
+    Rows disk, rescued;
+    if (!Attach(0, disk, rescued)) {
+        if (!rescued.empty()) Adopt(Rows(values_), std::move(rescued));
+        return false;
+    }
+    if (!loaded_) {
+        size_t dropped = 0;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (disk.count(it->first) || rescued.count(it->first)) {
+                it = pending_.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
+        if (dropped > 0)
+            Log::Warn("store: kept " + std::to_string(dropped) + " saved values over the ones used while " +
+                      path_ + " was out of reach");
+    }
     for (auto& [k, v] : pending_) {
         if (v)
             disk[k] = *v;
         else
             disk.erase(k);
     }
-    values_ = std::move(disk);
+    Adopt(std::move(disk), std::move(rescued));
+    ++reloads_;
     Log::Info("store: " + path_ + " is reachable again");
     return true;
 }
@@ -275,6 +458,20 @@ void KeyValueStore::DeleteAll() {
     values_.clear();
 }
 
+bool KeyValueStore::failing() const {
+    return db_ && (!db_->db || db_->reportedFail);
+}
+
+// SQLite folds its log back only every thousand pages and never shrinks it; a save each second
+// would grow it to megabytes on a save of a few pages. Folding and truncating it once it holds a few
+// dozen pages keeps it small; a reader in the way just means the next save tries again.
+void KeyValueStore::Checkpoint() {
+    Db& d = *db_;
+    if (d.walFrames < kCheckpointFrames) return;
+    if (sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+        d.walFrames = 0;
+}
+
 bool KeyValueStore::Save() {
     if (pending_.empty()) return true;
     if (!db_) {
@@ -315,6 +512,7 @@ bool KeyValueStore::Save() {
         pending_.clear();
         if (d.reportedFail) Log::Info("store: saving works again");
         d.reportedFail = false;
+        Checkpoint();
         return true;
     }
     // Some errors end the transaction by themselves; roll back only what is still open.

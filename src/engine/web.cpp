@@ -21,11 +21,6 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t Collect(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
-}
-
 }  // namespace
 
 struct Web::Impl {
@@ -33,7 +28,20 @@ struct Web::Impl {
         std::string url, body;
         Callback cb;
         char error[CURL_ERROR_SIZE] = {};
+        size_t maxBody = 0;
+        bool tooLarge = false;
     };
+    // Stops the transfer (by taking fewer bytes than offered) once the answer passes its cap.
+    static size_t Collect(char* data, size_t size, size_t n, void* user) {
+        auto* req = static_cast<Request*>(user);
+        const size_t bytes = size * n;
+        if (req->body.size() + bytes > req->maxBody) {
+            req->tooLarge = true;
+            return 0;
+        }
+        req->body.append(data, bytes);
+        return bytes;
+    }
     struct Failed {
         Callback cb;
         std::string error;
@@ -74,6 +82,7 @@ void Web::Get(const std::string& url, Callback cb, int timeoutMs) {
     auto req = std::make_unique<Impl::Request>();
     req->url = url;
     req->cb = std::move(cb);
+    req->maxBody = maxBody_;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     // Only web requests: a configured or redirected URL must not reach files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -85,8 +94,10 @@ void Web::Get(const std::string& url, Callback cb, int timeoutMs) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pebblix/1.0");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &req->body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
+    // An announced length over the cap fails before any of it is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->error);
     const CURLMcode rc = curl_multi_add_handle(impl_->multi, easy);
     if (rc != CURLM_OK) {
@@ -123,8 +134,11 @@ void Web::Poll() {
         curl_multi_remove_handle(impl_->multi, easy);
         curl_easy_cleanup(easy);
         r.ok = result == CURLE_OK && r.status >= 200 && r.status < 300;
-        r.body = std::move(req->body);
-        if (result != CURLE_OK)
+        // A failed answer's bytes (cut off by a timeout, an error page) are nobody's data.
+        if (r.ok) r.body = std::move(req->body);
+        if (req->tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            r.error = "response too large (over " + std::to_string(req->maxBody) + " bytes)";
+        else if (result != CURLE_OK)
             r.error = req->error[0] ? req->error : curl_easy_strerror(result);
         else if (!r.ok)
             r.error = "HTTP " + std::to_string(r.status);
@@ -176,7 +190,12 @@ std::string UrlBuilder::Encode(std::string_view s) {
 }
 
 std::string UrlBuilder::Build() const {
-    std::string url = base_;
+    // The query belongs before a fragment: after it, the server would never see it.
+    std::string url = base_, fragment;
+    if (const size_t hash = url.find('#'); hash != std::string::npos) {
+        fragment = url.substr(hash);
+        url.resize(hash);
+    }
     // A base that already carries a query gets the new pairs appended to it.
     char sep = url.find('?') == std::string::npos ? '?' : '&';
     if (!url.empty() && (url.back() == '?' || url.back() == '&')) sep = 0;
@@ -187,7 +206,7 @@ std::string UrlBuilder::Build() const {
         url += Encode(v);
         sep = '&';
     }
-    return url;
+    return url + fragment;
 }
 
 }  // namespace pebblix::engine

@@ -12,7 +12,7 @@ namespace pebblix::engine {
 struct WebResponse {
     bool ok = false;    // transport succeeded and the status is 2xx
     long status = 0;    // HTTP status, 0 when no answer came
-    std::string body;   // text or bytes
+    std::string body;   // text or bytes; empty when !ok
     std::string error;  // transport error text when !ok
 };
 
@@ -27,6 +27,10 @@ class Web {
     Web& operator=(const Web&) = delete;
 
     void Get(const std::string& url, Callback cb, int timeoutMs = 10000);
+    // The largest answer taken; a longer one fails ("response too large") and nothing of it is kept.
+    static constexpr size_t kDefaultMaxBody = 1 << 20;
+    void SetMaxBody(size_t bytes) { maxBody_ = bytes > 0 ? bytes : kDefaultMaxBody; }
+    size_t maxBody() const { return maxBody_; }
     void Poll();
     size_t inFlight() const;
     // Finishes every request (used by tools and tests); gives up after `timeoutMs`.
@@ -35,9 +39,11 @@ class Web {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    size_t maxBody_ = kDefaultMaxBody;
 };
 
-// Builds "base?k=v&k2=v2" with every query value percent-encoded (RFC 3986 unreserved characters stay).
+// Builds "base?k=v&k2=v2#fragment" (a fragment of the base stays last) with every query value percent-encoded
+// (RFC 3986 unreserved characters stay).
 class UrlBuilder {
   public:
     explicit UrlBuilder(std::string base) : base_(std::move(base)) {}

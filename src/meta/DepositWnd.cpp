@@ -80,6 +80,8 @@ void DepositWnd::Claim() {
     MyData::SetCoin(MyData::GoldenPigMax2);
     Msg::AnalyticsLog("GET_COIN", "金猪领取:" + std::to_string(MyData::GoldenPigMax2));
     MyData::ClearLookAdsNum();
+    // The payout and the emptied bank reach the disk together.
+    MyData::SaveNow();
     Refresh();
 }
 

@@ -72,6 +72,7 @@ void ShopMgr::InitMgr() {
             return MsgRstInt::One();
         }
         MyData::SetCoin(amount);
+        MyData::SaveNow();  // a credit is on disk before anyone sees it
         return MsgRstInt::One();
     });
     Bind(MsgID::GetPrice, [](IMsg* m) {

@@ -131,9 +131,10 @@ void ShopWnd::OnFree() {
     IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
         if (!ok) return;
         auto* wnd = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance()->Wnd() : nullptr;
+        MyData::Give({.coins = kFreeCoins});
         UIUtils::ShowCoin(
             [] {
-                MyData::SetCoin(kFreeCoins);
+                MyData::Land(kFreeCoins);
                 Msg::AnalyticsLog("GET_COIN", "商店看了视频 :" + std::to_string(kFreeCoins));
             },
             ScreenCentre(), wnd);
@@ -160,9 +161,10 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
     toolkit::GComponent* wnd = self ? self->Wnd() : nullptr;
     if (o.coins > 0) {
         const int coins = o.coins;
+        MyData::Give({.coins = coins});
         UIUtils::ShowCoin(
             [coins] {
-                MyData::SetCoin(coins);
+                MyData::Land(coins);
                 Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(coins));
             },
             ScreenCentre(), wnd);
@@ -170,11 +172,10 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
     }
     const BundleProps b = Bundle(o.sku);
     Msg::AnalyticsLog("GET_COIN", "商店购买了大礼包:" + std::to_string(o.coins));
-    // The props are the player's at once, even if the window closes before the flights land.
-    MyData::SetBom(b.bombs);
-    MyData::SetRefash(b.reshuffles);
-    MyData::SetTip(b.hints);
-    MyData::SetImg(b.tiles);
+    // The whole bundle is the player's at once, on disk in one piece, even if the window closes or the
+    // game is killed before the flights land.
+    MyData::Give(
+        {.coins = b.coins, .bombs = b.bombs, .reshuffles = b.reshuffles, .hints = b.hints, .tiles = b.tiles});
     toolkit::GComponent* panel = nullptr;
     if (self && self->_Root)
         if (auto* p = self->_Root->GetChild(o.panel)) panel = p->asCom();
@@ -185,8 +186,8 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
         if (wnd) UIUtils::ShowCoin([] {}, CentreOf(from), end, wnd, kIcons[i]);
     }
     const int coins = b.coins;
-    UIUtils::ShowCoin([coins] { MyData::SetCoin(coins); },
-                      CentreOf(panel ? panel->GetChild("jinbi") : nullptr), end, wnd);
+    UIUtils::ShowCoin([coins] { MyData::Land(coins); }, CentreOf(panel ? panel->GetChild("jinbi") : nullptr),
+                      end, wnd);
 }
 
 void ShopWnd::OnRemoveAds() {
@@ -203,6 +204,7 @@ void ShopWnd::OnRemoveAds() {
 
 void ShopWnd::RemoveAdsBought(LifeToken alive) {
     PrefsCacheMgr::SetInt("REMOVE_ADS", 1, true);
+    PrefsCacheMgr::SaveNow();
     Msg::AnalyticsLog("removeAds", "onlyRemoveAds");
     if (!alive.expired() && ShopWnd::Exist())
         if (auto* btn = ShopWnd::Instance()->_RemoveAdsBtn) btn->SetVisible(false);

@@ -18,6 +18,9 @@ namespace pebblix {
 
 namespace {
 
+// Launches counted; more would only risk overflowing the counter.
+constexpr int kMaxLaunches = 1'000'000;
+
 std::vector<std::string_view> Split(std::string_view s, char sep) {
     std::vector<std::string_view> out;
     size_t start = 0;
@@ -169,6 +172,14 @@ void ISDKUtils::InitScreen(int fit) {
     if (isInitScreen) return;
     isInitScreen = true;
     const auto& device = engine::App::Current().device();
+    // The notch comes from outside (the native answer or the configuration): a negative or huge one
+    // would push the whole UI off screen or size the renderer's surface absurdly.
+    const int maxFit = std::max(0, device.screenHeight / 4);
+    if (fit < 0 || fit > maxFit) {
+        engine::Log::Warn("notch height " + std::to_string(fit) + " is out of range 0.." +
+                          std::to_string(maxFit) + "; using " + std::to_string(std::clamp(fit, 0, maxFit)));
+        fit = std::clamp(fit, 0, maxFit);
+    }
     AppParam::FitHeight = fit;
     AppParam::ScreenWidth = device.screenWidth;
     AppParam::ScreenHeight = device.screenHeight - fit;
@@ -227,8 +238,13 @@ void AndroidUtils::SetAbOpen(bool b) {
     // Written straight to the store: the launch count must survive even the shortest session.
     auto& store = engine::App::Current().store();
     int count = store.GetInt("OpenScreenNum", 0);
+    if (count < 0 || count > kMaxLaunches) {
+        engine::Log::Warn("OpenScreenNum " + std::to_string(count) + " is out of range; using " +
+                          std::to_string(std::clamp(count, 0, kMaxLaunches)));
+        count = std::clamp(count, 0, kMaxLaunches);
+    }
     if (b) {
-        ++count;
+        count = std::min(count + 1, kMaxLaunches);
         store.SetInt("OpenScreenNum", count);
         store.Save();
     }

@@ -297,7 +297,7 @@ void GComponent::Dispose() {
     if (isDisposed()) return;
     auto keep = weak_from_this().lock();
     for (const auto& t : transitions_) t->Stop(false, false);
-    if (scrollPane_) scrollPane_->Stop();
+    if (scrollPane_) scrollPane_->Release();
     GObject::Dispose();
     std::vector<GObjectPtr> kids = std::move(children_);
     children_.clear();

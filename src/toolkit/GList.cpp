@@ -17,6 +17,18 @@ GList::GList() {
 
 GList::~GList() = default;
 
+void GList::Dispose() {
+    if (isDisposed()) return;
+    renderer_ = nullptr;
+    provider_ = nullptr;
+    onClickItem.Clear();
+    GComponent::Dispose();
+    for (auto& [url, objs] : pool_)
+        for (auto& o : objs) o->Dispose();
+    pool_.clear();
+    slots_.clear();
+}
+
 void GList::SetDefaultItem(std::string url) {
     defaultItem_ = std::move(url);
     itemSize_ = {-1, -1};

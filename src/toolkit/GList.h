@@ -68,6 +68,9 @@ class GList : public GComponent {
     EventListener onClickItem;
 
     void HandleScroll() override;
+    // The renderer and the provider belong to whoever filled the list, which may be going away with
+    // it: a disposed list gives them up first and never calls them again.
+    void Dispose() override;
 
   protected:
     void HandleClick(EventContext& ctx) override;

@@ -117,6 +117,14 @@ void ScrollPane::Stop() {
     if (c != pos_) Apply(c);
 }
 
+void ScrollPane::Release() {
+    touching_ = dragging_ = false;
+    state_ = State::Idle;
+    Ticker::Remove(this);
+    onScroll.Clear();
+    onScrollEnd.Clear();
+}
+
 Vec2 ScrollPane::ToLocalDelta(Vec2 d) const {
     return owner_.MatrixToGlobal().Inverse().ApplyVector(d);
 }

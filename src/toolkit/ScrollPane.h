@@ -43,6 +43,9 @@ class ScrollPane final : public ITickable {
     bool isMoving() const { return state_ != State::Idle || dragging_; }
     // Ends any drag, inertia or animation where it is.
     void Stop();
+    // The owner is being disposed: ends every motion and lets go of the listeners, without settling,
+    // so nothing is called back into whoever set the list up.
+    void Release();
 
     EventListener onScroll;
     EventListener onScrollEnd;

@@ -27,6 +27,13 @@ namespace pebblix::toolkit::detail {
 namespace {
 
 constexpr int kMaxDepth = 16;
+// Objects one top-level build may make. Components that each hold several instances of the next
+// multiply: sixteen levels of two are 65 536 objects. No window needs a fraction of this.
+constexpr int kMaxObjects = 20000;
+// Objects made by the build under way (builds run on the main thread, one at a time), and whether it
+// has reported a cut loop: one line per build, not one per cut.
+int g_built = 0;
+bool g_loopReported = false;
 
 struct Ctx {
     const PackageItem& item;
@@ -783,7 +790,9 @@ GObjectPtr BuildContainer(Ctx& ctx, const pugi::xml_node& n, GComponent& parent,
         return nullptr;
     }
     if (ctx.depth + 1 > kMaxDepth) {
-        ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+        if (!g_loopReported)
+            ctx.Error(n, "components nest deeper than " + std::to_string(kMaxDepth) + " (a loop?)");
+        g_loopReported = true;
         return nullptr;
     }
     if (item->broken || !item->doc) {
@@ -824,6 +833,12 @@ const std::unordered_map<std::string_view, Builder>& Builders() {
 }
 
 GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec2 offset, GGroup* group) {
+    if (++g_built > kMaxObjects) {
+        if (g_built == kMaxObjects + 1)
+            ctx.Error(n, "the component makes more than " + std::to_string(kMaxObjects) +
+                             " objects; the rest is left out");
+        return nullptr;
+    }
     const auto it = Builders().find(n.name());
     if (it == Builders().end()) {
         ctx.Warn(n, "unknown element <" + std::string(n.name()) + ">");
@@ -840,6 +855,10 @@ GObjectPtr BuildChild(Ctx& ctx, const pugi::xml_node& n, GComponent& parent, Vec
 }  // namespace
 
 GObjectPtr BuildComponent(const PackageItem& item, int depth) {
+    if (depth == 0) {
+        g_built = 0;
+        g_loopReported = false;
+    }
     const pugi::xml_node root = item.doc->document_element();
     XmlKeys keys(*item.unknownKeys, item.file, *item.source);
     Ctx ctx{item, depth, keys, {}};

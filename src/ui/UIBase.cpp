@@ -32,8 +32,12 @@ int RandomBelow(int n) {
 
 UIBaseWindow::UIBaseWindow(std::string wndName) : WndName_(std::move(wndName)) {}
 
-UIBaseWindow::~UIBaseWindow() {
+void UIBaseWindow::DisposeComponent() {
     if (WndCom && !WndCom->isDisposed()) WndCom->Dispose();
+}
+
+UIBaseWindow::~UIBaseWindow() {
+    DisposeComponent();
     if (UIRoot::inst()) UIRoot::inst()->Forget(this);
 }
 

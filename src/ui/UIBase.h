@@ -36,6 +36,8 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     // delayed calls): expired once the window is destroyed.
     using LifeToken = std::weak_ptr<const void>;
     LifeToken Life() const { return life_; }
+    // Disposes the window's component; whoever owns a window calls it before destroying it.
+    void DisposeComponent();
     void RefashCoin(int /*value*/) override {}
     void ChangeLge() override {}
     virtual std::string PkgName() const { return "Game"; }
@@ -108,7 +110,12 @@ class UIBase : public UIBaseWindow {
   public:
     static T* Instance() {
         if (!msInstance) {
-            auto w = std::make_shared<T>();
+            // The component goes while the whole window is still there: its lists, buttons and
+            // tweens hold callbacks into the window's own members.
+            std::shared_ptr<T> w(new T(), [](T* p) {
+                p->DisposeComponent();
+                delete p;
+            });
             msInstance = w;
             UIRoot::RegisterSingleton(&UIBase::ResetInstance);
             UIBase* self = w.get();  // the set-up hooks are reached through the base

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include "build_paths.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -98,6 +102,74 @@ TEST(HeadlessApp, CorruptStoreIsMovedAsideAndTheGameStarts) {
         quarantined |= e.path().filename().string().find("prefs.db.corrupt") == 0;
     EXPECT_TRUE(quarantined) << r.output;
     EXPECT_TRUE(IsPng(shots.path() / "last.png"));
+}
+
+TEST(HeadlessApp, SizesSettingsAndConfigurationAreBoundedWithClearErrors) {
+    test::TempDir data;
+    const std::string base = "--headless --data-dir " + data.str() + " ";
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"--size 100000x100000", 2, "--size 100000x100000: each side"},
+        {"--size 10x60000", 2, "--size 10x60000"},
+        {"--size 400x4000", 2, "at most 4 times"},
+        {"--size 640x1136x", 2, "wants WxH"},
+        {"--set ads.demoFillRate=abc", 2, "\"ads.demoFillRate\" wants a number"},
+        {"--set 'store.products=[{\"id\":\"a\",\"price\":\"$1\"},{\"id\":\"b\",\"price\":\"$2\"}]'", 0, ""},
+        {"--set nosuch.key=1", 0, "unknown setting \"nosuch.key\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = RunGame(base + c.args);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        }
+        EXPECT_EQ(r.output.find("store.products"), std::string::npos)
+            << "a JSON list is one value: " << r.output;
+    }
+    // A configuration nested far too deep is refused with a line, and the game runs on the rest.
+    std::ofstream(data.path() / "config.json")
+        << "{\"a\":" << std::string(300000, '[') << std::string(300000, ']') << "}";
+    const auto r = RunGame(base);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("nests deeper"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessApp, ASecondGameOnTheSameDataSaysSoAndStops) {
+    test::TempDir data;
+    const auto script = data.path() / "long.txt";
+    std::ofstream(script) << "wait 3600\n";
+    // The first game plays on (an hour of virtual time) while the second one starts.
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const std::string dir = data.str(), s = script.string();
+        execl(PEBBLIX_BINARY, PEBBLIX_BINARY, "--headless", "--data-dir", dir.c_str(), "--script", s.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 500 && !std::filesystem::exists(data.path() / "prefs.db"); ++i) usleep(10000);
+    {
+        engine::KeyValueStore s((data.path() / "prefs.db").string());
+        ASSERT_TRUE(s.loaded());
+    }
+    const auto second = RunGame("--headless --data-dir " + data.str());
+    int status = 0;
+    const bool firstStillRunning = waitpid(first, &status, WNOHANG) == 0;
+    kill(first, SIGKILL);
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(firstStillRunning) << "the first game ended too early for the check";
+    EXPECT_EQ(second.code, 3) << second.output;
+    EXPECT_NE(second.output.find("already running on the data directory " + data.str()), std::string::npos)
+        << second.output;
+
+    // With the first one gone (even killed), the directory is free again.
+    const auto third = RunGame("--headless --data-dir " + data.str());
+    EXPECT_EQ(third.code, 0) << third.output;
 }
 
 }  // namespace

@@ -60,13 +60,32 @@ TEST(Serialization, PairsBeyondTheShorterListAreDroppedAndAMissingListIsEmpty) {
 
 TEST(Serialization, UnreadableTextIsOneLogLineAndNoValue) {
     engine::Log::SetQuiet(true);
-    const char* bad[] = {"", "{", "null", R"({"target":{}})", R"({"target":[1,"x"]})", "[]"};
+    // Numbers that do not fit an int are unreadable too, not converted into undefined values.
+    const char* bad[] = {"",
+                         "{",
+                         "null",
+                         R"({"target":{}})",
+                         R"({"target":[1,"x"]})",
+                         "[]",
+                         R"({"target":[0,8.8e19]})",
+                         R"({"target":[2147483648]})",
+                         R"({"target":[-1e300]})"};
     for (const char* text : bad) {
         test::LogCapture errors;
         EXPECT_FALSE(Serialization<int>::FromJson(text, "BgStatus")) << text;
         ASSERT_EQ(errors.lines.size(), 1u) << text;
         EXPECT_NE(errors.lines[0].find("BgStatus"), std::string::npos);
     }
+}
+
+TEST(Serialization, KeysAndValuesMustFitTheirTypes) {
+    engine::Log::SetQuiet(true);
+    EXPECT_FALSE((Serialization<uint16_t, uint8_t>::FromJson(R"({"keys":[70000],"values":[1]})")))
+        << "a wrapped 16-bit key would name another record";
+    EXPECT_FALSE((Serialization<uint16_t, uint8_t>::FromJson(R"({"keys":[1],"values":[-1]})")));
+    auto ok = Serialization<uint16_t, uint8_t>::FromJson(R"({"keys":[65535,0],"values":[255,3]})");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->target.at(65535), 255);
 }
 
 TEST(Serialization, TextThatIsNotUtf8IsWrittenNotThrown) {

@@ -144,6 +144,11 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> spoil;
+        std::function<void(KeyValueStore&, const std::string& line)> check;
+    };
+    const auto nothingSaved = [](KeyValueStore& s, const std::string&) {
+        EXPECT_EQ(s.salvagedCount(), 0u);
+        EXPECT_FALSE(s.HasKey("k1"));
     };
     const std::vector<Case> cases = {
         {"random bytes",
@@ -153,11 +158,19 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
              for (int i = 0; i < 8192; ++i) out.put(static_cast<char>(rng()));
              std::ofstream(p + "-wal") << "stale log";
              std::ofstream(p + "-shm") << "stale index";
-         }},
+         },
+         nothingSaved},
         {"truncated database",
          [&](const std::string& p) {
              realDb(p);
              fs::resize_file(p, fs::file_size(p) / 3);
+         },
+         [](KeyValueStore& s, const std::string& line) {
+             // What lies in the first third is still there; the rest is counted as lost.
+             EXPECT_GT(s.salvagedCount(), 100u);
+             EXPECT_LT(s.salvagedCount(), 2000u);
+             EXPECT_TRUE(s.HasKey("k0"));
+             EXPECT_NE(line.find("lost"), std::string::npos) << line;
          }},
         {"pages overwritten",
          [&](const std::string& p) {
@@ -165,11 +178,25 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(4096 * 3);
              f << std::string(4096 * 4, '\x7f');
+         },
+         [](KeyValueStore& s, const std::string& line) {
+             // Four damaged pages cost the rows on them, no more: some 35 rows a page.
+             EXPECT_GT(s.salvagedCount(), 1800u);
+             EXPECT_LT(s.salvagedCount(), 2000u);
+             EXPECT_TRUE(s.HasKey("k1999")) << "rows past the damage are read from the other end";
+             EXPECT_EQ(s.GetString("k1999"), std::string(100, 'v'));
+             EXPECT_NE(line.find("lost"), std::string::npos) << line;
          }},
         {"foreign schema",
          [](const std::string& p) {
              Raw r(p);
              r.Exec("CREATE TABLE kv (name TEXT, value BLOB)");
+             r.Exec("INSERT INTO kv VALUES ('coins', 5), ('lge', 'ru'), ('pic', x'00ff')");
+         },
+         [](KeyValueStore& s, const std::string&) {
+             EXPECT_EQ(s.GetInt("coins"), 5);
+             EXPECT_EQ(s.GetString("lge"), "ru");
+             EXPECT_FALSE(s.HasKey("pic")) << "a value of neither kind is not guessed at";
          }},
     };
     for (const auto& c : cases) {
@@ -177,6 +204,7 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
         Dir d;
         c.spoil(d.db());
         std::string quarantined;
+        size_t salvaged = 0;
         {
             ErrorLines errors;
             KeyValueStore s(d.db());
@@ -186,7 +214,8 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
             EXPECT_NE(errors.lines.front().find(quarantined), std::string::npos) << errors.lines.front();
             EXPECT_TRUE(fs::exists(quarantined));
             EXPECT_EQ(quarantined.rfind(d.db() + ".corrupt-", 0), 0u) << quarantined;
-            EXPECT_FALSE(s.HasKey("k1"));
+            c.check(s, errors.lines.front());
+            salvaged = s.salvagedCount() - (s.HasKey("coins") ? 1 : 0) - (s.HasKey("lge") ? 1 : 0);
             s.SetInt("fresh", 1);
             EXPECT_TRUE(s.Save());
         }
@@ -200,6 +229,10 @@ TEST(KeyValueStore, CorruptFilesAreMovedAsideAndReplaced) {
         KeyValueStore again(d.db());
         EXPECT_EQ(again.GetInt("fresh"), 1);
         EXPECT_TRUE(again.quarantinedPath().empty());
+        EXPECT_EQ(again.salvagedCount(), 0u);
+        int rescued = 0;
+        for (int i = 0; i < 2000; ++i) rescued += again.HasKey("k" + std::to_string(i)) ? 1 : 0;
+        EXPECT_EQ(static_cast<size_t>(rescued), salvaged) << "the rescued rows were written to the new file";
     }
 }
 
@@ -248,7 +281,7 @@ TEST(KeyValueStore, RefusedSaveKeepsTheBatchWholeAndPending) {
     EXPECT_EQ(reopened.GetInt("poison"), 3);
 }
 
-TEST(KeyValueStore, UnreachableFileIsNotMovedAsideAndIsRetried) {
+TEST(KeyValueStore, UnreachableFileIsReadBeforeAnythingIsWrittenToIt) {
     Dir d;
     const fs::path later = d.path / "not-yet";
     const std::string path = (later / "prefs.db").string();
@@ -257,24 +290,75 @@ TEST(KeyValueStore, UnreachableFileIsNotMovedAsideAndIsRetried) {
         KeyValueStore s(path);
         EXPECT_TRUE(s.quarantinedPath().empty()) << "there was nothing to move aside";
         EXPECT_EQ(errors.lines.size(), 1u);
-        s.SetInt("coins", 7);
-        EXPECT_EQ(s.GetInt("coins"), 7);
+        EXPECT_FALSE(s.loaded());
+        // What a game does on a store it cannot read: takes the defaults and writes them back.
+        s.SetInt("coins", s.GetInt("coins", 100));
+        s.SetInt("level", s.GetInt("level", 1));
+        s.SetString("BoxData3", "fresh board");
         EXPECT_FALSE(s.Save()) << "nothing reached the disk, and that is not success";
-        EXPECT_EQ(s.pendingCount(), 1u);
+        EXPECT_TRUE(s.failing());
+        EXPECT_EQ(s.pendingCount(), 3u);
 
         fs::create_directories(later);
         {
-            KeyValueStore other(path);  // meanwhile the file appears with older content
-            other.SetInt("coins", 1);
-            other.SetInt("stars", 4);
+            KeyValueStore other(path);  // the real save appears
+            other.SetInt("coins", 137240);
+            other.SetInt("level", 44);
         }
         EXPECT_TRUE(s.Save());
-        EXPECT_EQ(s.GetInt("coins"), 7) << "the newer change wins";
-        EXPECT_EQ(s.GetInt("stars"), 4) << "what was on disk is read in";
+        EXPECT_FALSE(s.failing());
+        EXPECT_TRUE(s.loaded());
+        EXPECT_EQ(s.reloads(), 1u);
+        EXPECT_EQ(s.GetInt("coins"), 137240) << "the defaults never overwrite what the file holds";
+        EXPECT_EQ(s.GetInt("level"), 44);
+        EXPECT_EQ(s.GetString("BoxData3"), "fresh board") << "keys the file lacks are still written";
+        s.SetInt("coins", 137300);  // from here on changes are real ones
     }
     KeyValueStore s(path);
-    EXPECT_EQ(s.GetInt("coins"), 7);
-    EXPECT_EQ(s.GetInt("stars"), 4);
+    EXPECT_EQ(s.GetInt("coins"), 137300);
+    EXPECT_EQ(s.GetInt("level"), 44);
+    EXPECT_EQ(s.GetString("BoxData3"), "fresh board");
+}
+
+TEST(KeyValueStore, BusyFileAtStartUpIsNotOverwrittenWithDefaults) {
+    Dir d;
+    {
+        KeyValueStore s(d.db());
+        s.SetInt("coins", 137240);
+        ASSERT_TRUE(s.Save());
+    }
+    auto other = std::make_unique<Raw>(d.db());
+    ASSERT_EQ(other->Exec("PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
+    ASSERT_EQ(other->Exec("BEGIN EXCLUSIVE; UPDATE kv SET ival=ival; COMMIT"), SQLITE_OK);
+    KeyValueStore s(d.db());
+    ASSERT_FALSE(s.loaded()) << "the lock makes the file unreadable for now";
+    EXPECT_TRUE(s.quarantinedPath().empty()) << "a busy file is not a broken one";
+    s.SetInt("coins", s.GetInt("coins", 100));
+    EXPECT_FALSE(s.Save());
+    other.reset();
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(s.GetInt("coins"), 137240);
+    KeyValueStore peek(d.db());
+    EXPECT_EQ(peek.GetInt("coins"), 137240);
+}
+
+TEST(KeyValueStore, LogStaysSmallUnderASaveEverySecond) {
+    Dir d;
+    KeyValueStore s(d.db());
+    for (int i = 0; i < 300; ++i) s.SetString("BoxData" + std::to_string(i), std::string(100, 'b'));
+    ASSERT_TRUE(s.Save());
+    uintmax_t largest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        s.SetInt("coins", i);
+        s.SetString("BoxData" + std::to_string(i % 300), std::string(100 + i % 7, 'c'));
+        ASSERT_TRUE(s.Save());
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(d.db() + "-wal", ec));
+    }
+    const uintmax_t db = fs::file_size(d.db());
+    EXPECT_LT(largest, 200u * 1024) << "database " << db << " bytes";
+    KeyValueStore again(d.db());
+    EXPECT_EQ(again.GetInt("coins"), 2999);
 }
 
 TEST(KeyValueStore, MemoryOnlyStoreWorksWithoutAFile) {

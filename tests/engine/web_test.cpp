@@ -31,6 +31,11 @@ TEST(UrlBuilderTest, EncodesKeysAndValues) {
               "http://h/p?log=x%20y&apk%20Name=a%26b");
     EXPECT_EQ(UrlBuilder("http://h/p?v=1").Query("k", "?").Build(), "http://h/p?v=1&k=%3F");
     EXPECT_EQ(UrlBuilder("http://h/p?").Query("k", "").Build(), "http://h/p?k=");
+    EXPECT_EQ(UrlBuilder("http://h/p#top").Query("k", "v").Build(), "http://h/p?k=v#top")
+        << "the query goes before the fragment";
+    EXPECT_EQ(UrlBuilder("http://h/p?a=1#x?y").Query("k", "v").Build(), "http://h/p?a=1&k=v#x?y");
+    EXPECT_EQ(UrlBuilder("http://h/p#x?y").Query("k", "v").Build(), "http://h/p?k=v#x?y")
+        << "a question mark in the fragment is no query";
 }
 
 #ifdef PEBBLIX_HAVE_HTTPLIB
@@ -49,6 +54,28 @@ class LoopbackServer {
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(1000ms);
             res.set_content("late", "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(3 << 20, 'x'), "text/plain");
+        });
+        // No length announced: only counting the bytes as they come stops it.
+        server_.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string chunk(64 << 10, 'y');
+                for (int i = 0; i < 64; ++i)
+                    if (!sink.write(chunk.data(), chunk.size())) return false;
+                sink.done();
+                return true;
+            });
+        });
+        // Starts answering, then stalls past the client's timeout.
+        server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                sink.write("partial", 7);
+                std::this_thread::sleep_for(800ms);
+                sink.done();
+                return true;
+            });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -133,6 +160,40 @@ TEST(WebTest, TimeoutsRefusalsAndForeignSchemesFail) {
         EXPECT_FALSE(r.error.empty()) << what;
         EXPECT_TRUE(r.body.empty()) << what;
     }
+}
+
+TEST(WebTest, AnswersAreCappedAndAFailedOneHandsOverNoBody) {
+    Log::SetQuiet(true);
+    LoopbackServer srv;
+    ASSERT_TRUE(srv.running());
+    Web web;
+    EXPECT_EQ(web.maxBody(), 1u << 20) << "a megabyte unless configured";
+    std::vector<std::pair<std::string, WebResponse>> got;
+    const auto keep = [&](std::string what) {
+        return [&got, what](const WebResponse& r) { got.emplace_back(what, r); };
+    };
+    web.Get(srv.Url("/big"), keep("big"), 5000);
+    web.Get(srv.Url("/stream"), keep("stream"), 5000);
+    web.Get(srv.Url("/stall"), keep("stall"), 300);
+    web.Get(srv.Url("/missing"), keep("404"), 5000);
+    web.WaitAll(8000);
+    ASSERT_EQ(got.size(), 4u);
+    for (const auto& [what, r] : got) {
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_TRUE(r.body.empty()) << what << ": " << r.body.size() << " bytes handed over with the error";
+        if (what == "big" || what == "stream") {
+            EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+        }
+    }
+
+    // A larger cap takes the big answer whole.
+    web.SetMaxBody(4 << 20);
+    WebResponse big;
+    web.Get(
+        srv.Url("/big"), [&](const WebResponse& r) { big = r; }, 5000);
+    web.WaitAll(5000);
+    EXPECT_TRUE(big.ok) << big.error;
+    EXPECT_EQ(big.body.size(), 3u << 20);
 }
 
 TEST(WebTest, WaitAllIsBoundedAndDestroyingCancelsWithoutCallbacks) {

@@ -24,6 +24,7 @@
 #include "toolkit/GComponent.h"
 #include "toolkit/GList.h"
 #include "toolkit/GRoot.h"
+#include "toolkit/ScrollPane.h"
 
 namespace pebblix {
 namespace {
@@ -341,6 +342,31 @@ TEST(PauseWindow, RestartDealsTheLevelAfresh) {
     EXPECT_FALSE(PauseWnd::Exist());
     EXPECT_EQ(l.logic().Lv(), 5);
     EXPECT_EQ(l.logic().CurTime_, l.logic().AllTime_) << "a new board with a full clock";
+}
+
+TEST(LevelList, QuittingWhileTheListIsPulledCallsNoDestroyedWindow) {
+    int late = 0, early = 0;
+    {
+        Level l(12);
+        ASSERT_TRUE(l.ready());
+        LevelWnd::Instance()->Show();
+        l.h.Run(0.6);
+        auto* list = Child(LevelWnd::Instance(), "lv_list")->asList();
+        ASSERT_NE(list, nullptr);
+        list->SetItemRenderer([&](int, GObject*) { ++(LevelWnd::Exist() ? early : late); });
+        // A drag past the end of the list, still held when the game goes away.
+        const engine::Vec2 p = list->LocalToRoot({list->width() / 2, list->height() / 2});
+        auto& app = l.h.app();
+        list->scrollPane()->ScrollBottom();
+        app.input().Push(engine::PointerPhase::Began, l.h.game().DesignToScreen(p));
+        l.h.Frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            app.input().Push(engine::PointerPhase::Moved, l.h.game().DesignToScreen({p.x, p.y - 40.f * i}));
+            l.h.Frames(1);
+        }
+        ASSERT_GT(list->scrollPane()->posY(), list->scrollPane()->maxPos().y) << "pulled past the end";
+    }
+    EXPECT_EQ(late, 0) << "the list rendered into a window already destroyed";
 }
 
 }  // namespace

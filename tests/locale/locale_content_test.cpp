@@ -68,9 +68,9 @@ class BuiltInTexts : public ::testing::Test {
     void TearDown() override { LgeLib::Reset(); }
 };
 
-TEST_F(BuiltInTexts, SeventyThreeTextsInAllTenLanguages) {
+TEST_F(BuiltInTexts, SeventyFourTextsInAllTenLanguages) {
     const auto texts = LgeLib::Texts();
-    ASSERT_EQ(texts.size(), 73u);
+    ASSERT_EQ(texts.size(), 74u);
     std::set<std::string_view> names;
     for (const LgeLib::Field& f : texts) {
         EXPECT_TRUE(names.insert(f.name).second) << f.name;

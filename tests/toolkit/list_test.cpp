@@ -120,6 +120,26 @@ TEST_F(ListTest, DraggingScrollsInsteadOfClickingAndFlingsCoast) {
     EXPECT_EQ(list->scrollPane()->posY(), 0);
 }
 
+TEST_F(ListTest, ADisposedListCallsNothingBackEvenInTheMiddleOfAScroll) {
+    list->SetNumItems(100);
+    int scrolls = 0;
+    list->scrollPane()->onScroll.Add([&] { ++scrolls; });
+    // Pulled past the top and held: disposing it now used to settle it, and settling renders.
+    Press({50, 150});
+    Move({50, 300});
+    ASSERT_LT(list->scrollPane()->posY(), 0);
+    rendered.clear();
+    scrolls = 0;
+    list->Dispose();
+    Tick(1.0 / 60, 60);
+    EXPECT_TRUE(rendered.empty()) << "the renderer belongs to whoever is going away";
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_FALSE(list->scrollPane()->isMoving());
+    list->SetNumItems(5);  // a late call on the disposed list renders nothing either
+    EXPECT_TRUE(rendered.empty());
+    Release({50, 300});
+}
+
 TEST_F(ListTest, AnimatedScrollAndSelection) {
     list->SetNumItems(50);
     list->SetSelectionMode(ListSelectionMode::Single);

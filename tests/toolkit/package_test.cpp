@@ -4,6 +4,8 @@
 #include <sstream>
 #include "build_paths.h"
 
+#include <chrono>
+
 #include "ToolkitTestEnv.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GButton.h"
@@ -273,6 +275,19 @@ TEST_F(PackageTest, ComponentsReferToOthersAndLoopsAreCut) {
     auto loop = UIPackage::CreateObject("A", "Loop");
     EXPECT_TRUE(loop);  // built down to the limit, then cut
     EXPECT_EQ(log.Count("nest deeper"), 1);
+
+    // Three instances of itself on every level: three to the sixteenth objects, unless capped.
+    files.Put("UI/C/package.xml", "<package name='C'><component name='Fan'/></package>");
+    files.Put("UI/C/Fan.xml",
+              "<component size='10,10'><component src='ui://C/Fan'/><component src='ui://C/Fan'/>"
+              "<component src='ui://C/Fan'/></component>");
+    UIPackage::AddPackage("C");
+    const auto start = std::chrono::steady_clock::now();
+    auto fan = UIPackage::CreateObject("C", "Fan");
+    EXPECT_TRUE(fan);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(log.Count("more than 20000 objects"), 1);
+    EXPECT_LE(log.lines.size(), 40u) << "a handful of lines, not one per cut";
 
     EXPECT_EQ(UIPackage::AddPackage("UI/Nowhere"), nullptr);
     EXPECT_EQ(log.Count("package \"UI/Nowhere\" not found"), 1);

@@ -1,5 +1,7 @@
 #include "link/catalogue/ImgMgr.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "data/MyData.h"
@@ -10,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/run_scope.h"
 #include "link/LinkRandom.h"
+#include "link/catalogue/LevelMgr.h"
 
 namespace pebblix {
 
@@ -93,10 +96,13 @@ void ImgMgr::SetCurLv(int v) {
 
 void ImgMgr::InitMaxLv() {
     maxLv_ = PrefsCacheMgr::GetInt(kMaxLvKey, 1);
-    if (maxLv_ < 1) {
+    // Level ids are 16-bit in the saved star map; the catalogue may be smaller still.
+    const int top = LevelMgr::inst() && LevelMgr::inst()->Max() > 0 ? LevelMgr::inst()->Max() : UINT16_MAX;
+    if (maxLv_ < 1 || maxLv_ > top) {
+        const int fixed = std::clamp(maxLv_, 1, top);
         engine::Log::Warn("ImgMgr: stored highest level " + std::to_string(maxLv_) +
-                          " is not a level; using 1");
-        maxLv_ = 1;
+                          " is not a level; using " + std::to_string(fixed));
+        SetMaxLv(fixed);
     }
     SelectBg_ = PrefsCacheMgr::GetInt(kSelectBgKey, BgIndex_[0]);
     if (SelectBg_ < 0 || SelectBg_ >= kBgCount) {

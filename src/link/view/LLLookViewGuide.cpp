@@ -113,7 +113,10 @@ void LLLookViewGuide::GuideSelect(GButton* a, GButton* b) {
     std::weak_ptr<int> alive = alive_;
     auto later = [this, gen, alive](float delay, std::function<void()> fn) {
         GTween::DelayedCall(delay).SetTarget(wnd_.Wnd()).OnComplete([this, gen, alive, fn] {
-            if (alive.expired() || gen != wnd_.BoardView().DrawGen()) return;
+            if (alive.expired()) return;
+            // A board drawn meanwhile makes the rest stale, but the touches this step took must
+            // come back, or the game takes no tap again.
+            if (gen != wnd_.BoardView().DrawGen()) return wnd_.CanTouch(true);
             fn();
         });
     };
@@ -139,8 +142,9 @@ void LLLookViewGuide::GuideSelect(GButton* a, GButton* b) {
         YinDaoOverBtn_->SetTitle(std::string(LgeLib::PlaysNow.Current()));
         YinDaoOverBtn_->SetAlpha(0);
         YinDaoOverBtn_->TweenFade(1, 1.0f).SetDelay(3.0f).OnComplete([this, gen, alive] {
-            if (alive.expired() || gen != wnd_.BoardView().DrawGen()) return;
+            if (alive.expired()) return;
             wnd_.CanTouch(true);
+            if (gen != wnd_.BoardView().DrawGen()) return;
             wnd_.ClearSelect();
             YinDaoOverBtn_->onClick.Set([this] {
                 SoundManager::PlayClip("通用按钮");

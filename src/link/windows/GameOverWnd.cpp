@@ -214,16 +214,18 @@ void GameOverWnd::LookAds() {
 }
 
 void GameOverWnd::PayAndLeave(int coins, const char* event) {
+    // On disk before the coin flies, so quitting or a kill during the flight keeps the reward.
+    MyData::Give({.coins = coins});
     if (auto* w = Wnd()) {
         const engine::Vec2 from = w->LocalToRoot({w->width() / 2, w->height() / 2});
         UIUtils::ShowCoin(
             [coins, event] {
-                MyData::SetCoin(coins);
+                MyData::Land(coins);
                 Msg::AnalyticsLog("GET_COIN", std::string(event) + std::to_string(coins));
             },
             from, w);
     } else {
-        MyData::SetCoin(coins);
+        MyData::Land(coins);
     }
     close(nullptr);
 }
