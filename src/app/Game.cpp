@@ -28,6 +28,7 @@
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
 #include "link/view/Finger.h"
+#include "meta/DepositWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
@@ -111,11 +112,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // Windows below the meta layer open these by name.
     services_.Register("ThemeWnd", [](const WindowRequest& r) { ThemeWnd::Open(r.done, r.index); });
     services_.Register("UnlockWnd", [](const WindowRequest& r) { UnlockWnd::Open(r.text, r.done); });
+    services_.Register("DepositWnd", [](const WindowRequest&) { DepositWnd::Instance()->Show(); });
+    services_.Register("MainWnd", [](const WindowRequest&) {
+        // Also after a run that went straight into a level: the main window is made on first use.
+        if (MainWnd* w = MainWnd::Instance(); w && w->Wnd()) w->Show();
+    });
     services_.background = [] {
         const int s = ImgMgr::SelectBg_;
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
     };
-    if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
+    MainWnd::Install();
     services_.stopFinger = [] { Finger::Stop(); };
     VexUtilsAds::Install(*app_, config_);
     InstallStore();

@@ -40,8 +40,8 @@ class ILLLookView {
     // A board is ready: title, star bar.
     virtual void BeginGame() = 0;
     // Every tick the rules run: show the clock (curTime ms left of allTime; logic.IsLowTime() tells
-    // the warning look). The result is not used; the logic counts the bombs itself.
-    virtual bool UpdateBar(int curTime, int allTime) = 0;
+    // the warning look). The logic counts the bombs itself.
+    virtual void UpdateBar(int curTime, int allTime) = 0;
 
     // Every tick, tutorial or not, before anything else: the tutorial pointer.
     virtual void YinDaoUpdate(int /*tick*/) {}

@@ -6,8 +6,10 @@
 #include "core/PoolsMgr.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "link/board/LLLBox.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/view/LLLookViewFx.h"
@@ -40,6 +42,10 @@ using namespace link_view;
 namespace {
 
 constexpr float kLevelStarHalf = 24;
+constexpr int kAlarmRepeats = 4;
+constexpr int kTimeTipLv = 3;  // the first level with a running clock
+constexpr int kRaisedClockSorting =
+    100;  // above the windows, under the adverts  // the alarm clip is played back to back this many times
 
 std::string TwoDigits(int v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
@@ -192,6 +198,30 @@ void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, i
         b->onClick.Set([this, b] { SelectBox(b); });
     }
     Entrance();
+    if (!guide) OpenTips(box, logic);
+}
+
+void LLLookWnd::OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic) {
+    if (logic.Lv() == kTimeTipLv && !timeTipShown_ && OpenTimeTip) {
+        timeTipShown_ = true;
+        OpenTimeTip(Djs_);
+    }
+    bool bomb = false, hammer = false;
+    for (const LLLBox* t : box) {
+        if (!t) continue;
+        bomb = bomb || t->BomTime_ > 0;
+        hammer = hammer || t->isCuizi;
+    }
+    // Kept in the store itself, not the write-behind cache: shown once a device, even after a crash.
+    engine::KeyValueStore* store = PrefsCacheMgr::Store();
+    auto firstTime = [store](const char* key) {
+        if (!store || store->GetInt(key, 0) != 0) return false;
+        store->SetInt(key, 1);
+        store->Save();
+        return true;
+    };
+    if (bomb && OpenBomTip && firstTime("BomTipWnd")) OpenBomTip();
+    if (hammer && OpenCuiziTip && firstTime("CuiziTipWnd")) OpenCuiziTip();
 }
 
 void LLLookWnd::Entrance() {
@@ -496,7 +526,7 @@ void LLLookWnd::OnPause() {
 
 // ---- clock and level-up ----
 
-bool LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
+void LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
     SetDjsTime(curTime, false);
     const bool low = Logic_ && Logic_->IsLowTime();
     if (DjsBg_) DjsBg_->SetColor(low ? toolkit::Color{255, 42, 42, 255} : toolkit::Color{254, 189, 129, 255});
@@ -504,17 +534,21 @@ bool LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
         if (DJSEff_ && !DJSEff_->playing()) {
             if (Light_) Light_->SetVisible(true);
             DJSEff_->Play();
-            SoundManager::PlayClip("警报");
+            SoundManager::PlayClip("警报", kAlarmRepeats);
         }
     } else if (DJSEff_ && DJSEff_->playing()) {
         DJSEff_->Stop(true, false);
         if (Light_) Light_->SetVisible(false);
     }
-    return false;
 }
 
 void LLLookWnd::SetDjsTime(int _CurTime, bool IsCoinTopLayer) {
-    if (Djs_) Djs_->SetSortingOrder(IsCoinTopLayer ? 100 : 0);
+    // Raised out of the window, not just sorted within it, so the continue window's backdrop does
+    // not dim it; back in its place with the next ordinary update.
+    if (!IsCoinTopLayer)
+        djsRaised_.PutBack();
+    else if (Djs_ && !djsRaised_.raised())
+        djsRaised_ = toolkit::RaisedObject(Djs_, kRaisedClockSorting);
     const int s = std::max(_CurTime, 0) / 1000;
     const int m = s / 60, sec = s % 60;
     if (m == Mins_ && sec == Seconds_) return;

@@ -10,6 +10,7 @@
 #include "link/view/LLKPathDrawer.h"
 #include "link/view/LLLookViewGuide.h"
 #include "toolkit/GObject.h"
+#include "toolkit/Raise.h"
 #include "ui/UIBase.h"
 #include "ui/UIUtils.h"
 
@@ -49,7 +50,7 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
                      bool refash) override;
     void MoveXY(const std::vector<LLLBox*>& box, bool b) override;
     void BeginGame() override;
-    bool UpdateBar(int curTime, int allTime) override;
+    void UpdateBar(int curTime, int allTime) override;
     void YinDaoUpdate(int tick) override;
     void PlayStar() override;
     void OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
@@ -126,6 +127,11 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     // The pause and help windows, when they exist (set by their owners).
     static inline std::function<void()> OpenPause;
     static inline std::function<void()> OpenHelp;
+    // The one-time notes on a new board: the clock (level 3, once a run, pointing at `timer`), the
+    // first bomb and the first hammer a device sees (set by the level windows).
+    static inline std::function<void(toolkit::GObject* timer)> OpenTimeTip;
+    static inline std::function<void()> OpenBomTip;
+    static inline std::function<void()> OpenCuiziTip;
 
   protected:
     void OnCreate() override;
@@ -136,6 +142,7 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void SetPropLabels();
     void SetPropLabel(LLKProp prop);
     void SetTitleText();
+    void OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic);
 
     LLLookLogic* Logic_ = nullptr;
     toolkit::GComponent* Root_ = nullptr;
@@ -158,6 +165,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
 
     toolkit::GObject* Title_ = nullptr;
     toolkit::GComponent* Djs_ = nullptr;
+    toolkit::RaisedObject djsRaised_;  // the clock above the continue window's backdrop
+    bool timeTipShown_ = false;        // once a run: the window lives for the whole run
     toolkit::GObject* DjsBg_ = nullptr;
     toolkit::GObject* Light_ = nullptr;
     toolkit::GObject* tipLab_ = nullptr;

@@ -161,14 +161,11 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
     const Offer& o = kOffers[offer];
     ShopWnd* self = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance() : nullptr;
     toolkit::GComponent* wnd = self ? self->Wnd() : nullptr;
+    // A paid purchase is credited at once: quitting while the coin flies must not lose it.
     if (o.coins > 0) {
-        const int coins = o.coins;
-        UIUtils::ShowCoin(
-            [coins] {
-                MyData::SetCoin(coins);
-                Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(coins));
-            },
-            ScreenCentre(), wnd);
+        MyData::SetCoin(o.coins);
+        Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(o.coins));
+        UIUtils::ShowCoin([] {}, ScreenCentre(), wnd);
         return;
     }
     const BundleProps b = Bundle(o.sku);
@@ -187,9 +184,8 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
         auto* from = panel ? panel->GetChild("tools" + std::to_string(i + 1)) : nullptr;
         if (wnd) UIUtils::ShowCoin([] {}, CentreOf(from), end, wnd, kIcons[i]);
     }
-    const int coins = b.coins;
-    UIUtils::ShowCoin([coins] { MyData::SetCoin(coins); },
-                      CentreOf(panel ? panel->GetChild("jinbi") : nullptr), end, wnd);
+    MyData::SetCoin(b.coins);
+    UIUtils::ShowCoin([] {}, CentreOf(panel ? panel->GetChild("jinbi") : nullptr), end, wnd);
 }
 
 void ShopWnd::OnRemoveAds() {

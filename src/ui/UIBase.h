@@ -36,7 +36,8 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     // delayed calls): expired once the window is destroyed.
     using LifeToken = std::weak_ptr<const void>;
     LifeToken Life() const { return life_; }
-    void RefashCoin(int /*value*/) override {}
+    // Every coin display follows the balance (the window root passes each change on).
+    void RefashCoin(int value) override { UpdateCoin(value); }
     void ChangeLge() override {}
     virtual std::string PkgName() const { return "Game"; }
     virtual bool IsBatching() const { return true; }

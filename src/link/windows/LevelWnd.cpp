@@ -7,7 +7,7 @@
 #include "data/MyData.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
-#include "link/GameCtrl.h"
+#include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
 #include "toolkit/Controller.h"
@@ -67,7 +67,7 @@ void LevelWnd::OnCreate() {
     if (auto* o = w->GetChild("BackBtn"))
         o->onClick.Add([this] {
             Close();
-            Msg::Send(MsgID::OpenMain);
+            UIServices::Open("MainWnd");
         });
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
     if (auto* o = w->GetChild("imgBtn"))
@@ -79,6 +79,7 @@ void LevelWnd::OnCreate() {
     if (taskBtn) taskBtn->onClick.Add([] { Msg::Send(MsgID::OpenTaskWnd); });
     if (auto* o = w->GetChild("lv_list")) lv_list = o->asList();
     if (lv_list) lv_list->SetItemRenderer([this](int i, toolkit::GObject* item) { Render(i, item); });
+    InitCoin();
     RefreshRed();
     red_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { RefreshRed(); }, 500);
 }
@@ -133,7 +134,13 @@ void LevelWnd::Play(int level, const char* event) {
     if (!Visible()) return;
     SoundManager::PlayClip("通用按钮");
     ImgMgr::SetCurLv(level);
-    GameCtrl::inst()->Show();
+    // Through the host, which builds the link game's controller when Play was not pressed yet.
+    if (LLLookViewHost* host = LLLookViewHost::inst()) {
+        host->Start(0);
+    } else {
+        engine::Log::Error("LevelWnd: no link game to start");
+        return;
+    }
     Msg::AnalyticsLog("lv", event);
     Hide();
 }
