@@ -515,6 +515,12 @@ void LLLookWnd::CanTouch(bool isCan) {
         touchLock_ = UIUtils::LockTouch();
 }
 
+bool LLLookWnd::OnBack() {
+    if (!Logic_ || Logic_->isGuide || Logic_->Status_ == LLKStatus::End) return true;
+    OnPause();
+    return true;
+}
+
 void LLLookWnd::OnPause() {
     SoundManager::PlayClip("通用按钮");
     if (Logic_) Logic_->Stop();

@@ -51,6 +51,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void MoveXY(const std::vector<LLLBox*>& box, bool b) override;
     void BeginGame() override;
     void UpdateBar(int curTime, int allTime) override;
+    // Back pauses a level in play.
+    bool OnBack() override;
     void YinDaoUpdate(int tick) override;
     void PlayStar() override;
     void OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;

@@ -16,7 +16,9 @@
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
+#include "meta/DepositWnd.h"
 #include "meta/ThemeWnd.h"
+#include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
@@ -84,6 +86,18 @@ void MainWnd::OnCreate() {
             SoundManager::PlayClip(kButtonSound);
             ThemeWnd::Open(nullptr, 1);
         });
+    shopBtn_ = w->GetChild("shopBtn");
+    if (shopBtn_)
+        shopBtn_->onClick.Add([] {
+            SoundManager::PlayClip(kButtonSound);
+            UIUtils::ShowShop();
+        });
+    depositBtn_ = w->GetChild("depositBtn");
+    if (depositBtn_)
+        depositBtn_->onClick.Add([] {
+            SoundManager::PlayClip(kButtonSound);
+            DepositWnd::Instance()->Show();
+        });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -92,6 +106,7 @@ void MainWnd::OnCreate() {
     time_ = Now();
     online_.Reset(time_);
     RefreshTexts();
+    RefreshGated();
     SetIcon();
 
     if (firstRun) {
@@ -120,7 +135,17 @@ void MainWnd::Show() {
     if (playbtn_) playbtn_->Stop();
     UpdateCoin(MyData::CoinNum());
     RefreshTexts();
+    RefreshGated();
     SetIcon();
+}
+
+void MainWnd::RefreshGated() {
+    if (!depositBtn_) return;
+    depositBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenDepositLv);
+    depositBtn_->SetText(std::to_string(MyData::BoxShow()));
+    if (auto* com = depositBtn_->asCom())
+        if (auto* c = com->GetController("disable"))
+            c->SetSelectedIndex(MyData::CurBox() >= MyData::GoldenPigBoxMax2 ? 0 : 1);
 }
 
 void MainWnd::ChangeLge() {
@@ -146,7 +171,10 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
     }
     if (visible && t - time_ > kPulseAfter && playbtn_ && !playbtn_->playing()) playbtn_->Play(nullptr, -1);
     online_.Tick(t);
-    if (visible) SetIcon();
+    if (visible) {
+        SetIcon();
+        RefreshGated();  // the piggy bank fills and is claimed while the hub is on screen
+    }
 }
 
 engine::Vec2 MainWnd::GoldPos(toolkit::GComponent* wnd) const {

@@ -1,5 +1,7 @@
 #include "ui/UIBase.h"
 
+#include <algorithm>
+
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "data/MyData.h"
@@ -8,9 +10,11 @@
 #include "engine/log.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
+#include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
+#include "ui/AdOverlay.h"
 #include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
@@ -49,6 +53,7 @@ bool UIBaseWindow::Construct() {
     if (UIRoot::inst()) UIRoot::inst()->AddChild(this);
     WndCom->SetBatching(IsBatching());
     UIUtils::PlaceFullScreen(WndCom.get());
+    LayoutAroundBanners();
     InitLanguage();
     ShowOk();
     PreMove();
@@ -72,6 +77,40 @@ bool UIBaseWindow::Construct() {
     }
     if (close_btn) ShowEffect();
     return true;
+}
+
+void UIBaseWindow::LayoutAroundBanners() {
+    GComponent* w = WndCom.get();
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!w || !root) return;
+    const uint8_t mask = CanShowAdsBanner();
+    if (mask == NoPreference) return;
+    const engine::Rect free = AdOverlay::FreeOfBanners(mask);
+    const engine::Vec2 tl = w->LocalToRoot({0, 0});
+    const float fullH = w->height();
+    const float top = std::max(tl.y, free.y);
+    const float bottom = std::min(tl.y + fullH, free.y + free.h);
+    if (bottom - top < 1 || (top <= tl.y && bottom >= tl.y + fullH)) return;
+    const float h = bottom - top;
+    // The window is placed by its centre (PlaceFullScreen).
+    w->SetSize(w->width(), h);
+    const engine::Vec2 now = w->LocalToRoot({0, 0});
+    w->SetXY(w->x(), w->y() + top - now.y);
+    if (close_panel || (close_panel = w->GetChild("close_panel"))) {
+        close_panel->SetSize(close_panel->width(), fullH);
+        close_panel->SetXY(close_panel->x(), tl.y - top);
+    }
+    GObject* panel = w->GetChild("dipanel");
+    if (!panel || !panel->pivotAsAnchor()) return;
+    // Room for the ribbon and close button that stand out above a panel.
+    constexpr float kAbove = 56, kBelow = 16;
+    const float room = h - kAbove - kBelow;
+    const float s = room < panel->height() ? std::max(room, 1.0f) / panel->height() : 1.0f;
+    panel->SetScale(s, s);
+    const float half = panel->height() * s * panel->pivotY();
+    const float rest = panel->height() * s - half;
+    panel->SetXY(panel->x(),
+                 std::clamp(panel->y(), kAbove + half, std::max(kAbove + half, h - kBelow - rest)));
 }
 
 void UIBaseWindow::ClosePanel() {
@@ -175,6 +214,12 @@ void UIBaseWindow::FinishClose() {
     close_panel = close_btn = Icon_ = CoinBtn_ = nullptr;
     show_act = close_act = {};
     DropInstance();
+}
+
+bool UIBaseWindow::OnBack() {
+    if (!close_btn && !close_panel) return false;
+    Close();
+    return true;
 }
 
 void UIBaseWindow::Close() {

@@ -64,11 +64,7 @@ LevelWnd::~LevelWnd() {
 
 void LevelWnd::OnCreate() {
     auto* w = Wnd();
-    if (auto* o = w->GetChild("BackBtn"))
-        o->onClick.Add([this] {
-            Close();
-            UIServices::Open("MainWnd");
-        });
+    if (auto* o = w->GetChild("BackBtn")) o->onClick.Add([this] { OnBack(); });
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
     if (auto* o = w->GetChild("imgBtn"))
         o->onClick.Add([] {
@@ -82,6 +78,12 @@ void LevelWnd::OnCreate() {
     InitCoin();
     RefreshRed();
     red_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { RefreshRed(); }, 500);
+}
+
+bool LevelWnd::OnBack() {
+    Close();
+    UIServices::Open("MainWnd");
+    return true;
 }
 
 void LevelWnd::RefreshRed() {
