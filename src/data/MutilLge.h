@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 39> kLabelKeys{
+    static constexpr std::array<std::string_view, 45> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -67,6 +67,12 @@ class MutilLge {
         "LABEL_AD_WATCH_TO_END",
         "LABEL_AD_DEMO",
         "LABEL_SKIP",
+        "LABEL_NO_MOVES",
+        "LABEL_SLIDE_UP",
+        "LABEL_SLIDE_DOWN",
+        "LABEL_SLIDE_LEFT",
+        "LABEL_SLIDE_RIGHT",
+        "LABEL_SLIDE_TURNS",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

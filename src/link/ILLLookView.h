@@ -74,6 +74,8 @@ class ILLLookView {
     virtual void OnIdle(bool /*autoTip*/) {}
     // Deselect the selected tiles (before a reshuffle).
     virtual void ClearSelect() {}
+    // No pair can be linked: the board is about to reshuffle itself.
+    virtual void OnNoMoves() {}
 
     // A live bomb this tick: its bar shows bomTime of maxTime; `djs` is the whole seconds to write on
     // it (9 down to 0), -1 while more than 9 are left.

@@ -5,12 +5,14 @@
 
 #include "core/PoolsMgr.h"
 #include "data/LgeLib.h"
+#include "data/MutilLge.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "link/board/LLLBox.h"
+#include "link/board/LLLookAction.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/view/LLLookViewFx.h"
 #include "link/view/ViewParts.h"
@@ -43,7 +45,8 @@ namespace {
 
 constexpr float kLevelStarHalf = 24;
 constexpr int kAlarmRepeats = 4;
-constexpr int kTimeTipLv = 3;  // the first level with a running clock
+constexpr float kNoticeSeconds = 2.2f;  // a notice stays this long, then fades
+constexpr int kTimeTipLv = 3;           // the first level with a running clock
 constexpr int kRaisedClockSorting =
     100;  // above the windows, under the adverts  // the alarm clip is played back to back this many times
 
@@ -100,6 +103,8 @@ void LLLookWnd::OnCreate() {
     Light_ = com("light");
     if (Light_) Light_->SetVisible(false);
     tipLab_ = com("tipLab");
+    noticeLab_ = com("noticeLab");
+    if (Root_) slide_ = Root_->GetChild("slide");
     LevelUp_ = w->GetTransition("LevelUp");
     DJSEff_ = w->GetTransition("djs");
     TipbtnShow_ = w->GetTransition("tipbtnShow");
@@ -175,7 +180,9 @@ void LLLookWnd::RestartDraw(const std::vector<LLLBox*>& box, LLLookLogic& logic,
     ClearSelect();
     ResetLineTip();
     board_.RemoveAll(refash);
+    refashDraw_ = refash;
     DrawBegin(box, logic, maxWidth, maxHeight);
+    refashDraw_ = false;
 }
 
 void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, int w, int h) {
@@ -199,6 +206,62 @@ void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, i
     }
     Entrance();
     if (!guide) OpenTips(box, logic);
+    ShowSlide(guide ? 0 : logic.Lv(), !refashDraw_);
+}
+
+void LLLookWnd::ShowSlide(int lv, bool firstDraw) {
+    const std::vector<LLLKAction> dirs = lv > 0 ? LLLookAction::Directions(lv) : std::vector<LLLKAction>{};
+    if (slide_) slide_->SetVisible(!dirs.empty());
+    if (dirs.empty()) return;
+    auto arrow = [](LLLKAction a) {
+        switch (a) {
+            case LLLKAction::UP:
+                return "↑";
+            case LLLKAction::DOWN:
+                return "↓";
+            case LLLKAction::LEFT:
+                return "←";
+            default:
+                return "→";
+        }
+    };
+    if (slide_) {
+        slide_->SetText(dirs.size() > 1 ? "↻" : arrow(dirs[0]));
+        if (firstDraw) {
+            slide_->SetScale(1, 1);
+            slide_->TweenScale({1.35f, 1.35f}, 0.3f).SetEase(EaseType::QuadOut).SetRepeat(3, true);
+        }
+    }
+    if (!firstDraw) return;
+    // The first time the player meets a way of sliding, a line says what it does.
+    const char* key = dirs.size() > 1               ? "LABEL_SLIDE_TURNS"
+                      : dirs[0] == LLLKAction::UP   ? "LABEL_SLIDE_UP"
+                      : dirs[0] == LLLKAction::DOWN ? "LABEL_SLIDE_DOWN"
+                      : dirs[0] == LLLKAction::LEFT ? "LABEL_SLIDE_LEFT"
+                                                    : "LABEL_SLIDE_RIGHT";
+    engine::KeyValueStore* store = PrefsCacheMgr::Store();
+    const std::string seen = std::string("SlideTip_") + key;
+    if (!store || store->GetInt(seen, 0) != 0) return;
+    store->SetInt(seen, 1);
+    store->Save();
+    ShowNotice(MutilLge::GetValue(key));
+}
+
+void LLLookWnd::OnNoMoves() {
+    ShowNotice(MutilLge::GetValue("LABEL_NO_MOVES"));
+}
+
+void LLLookWnd::ShowNotice(std::string_view text) {
+    if (!noticeLab_) return;
+    GTween::Kill(noticeLab_);
+    noticeLab_->SetText(std::string(text));
+    noticeLab_->SetVisible(!text.empty());
+    if (text.empty()) return;
+    noticeLab_->SetAlpha(1);
+    noticeLab_->SetScale(0.6f, 0.6f);
+    noticeLab_->TweenScale({1, 1}, 0.25f).SetEase(EaseType::BackOut);
+    GObject* lab = noticeLab_;
+    noticeLab_->TweenFade(0, 0.4f).SetDelay(kNoticeSeconds).OnComplete([lab] { lab->SetVisible(false); });
 }
 
 void LLLookWnd::OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic) {

@@ -62,6 +62,11 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void ShowTip(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
     void ResetLineTip() override;
     void OnIdle(bool autoTip) override;
+    void OnNoMoves() override;
+    // A one-line note over the board for a few seconds ("" takes it away).
+    void ShowNotice(std::string_view text);
+    toolkit::GObject* NoticeLab() const { return noticeLab_; }
+    toolkit::GObject* SlideBadge() const { return slide_; }
     void ClearSelect() override;
     void UpdateBom(const LLLBox& tile, int djs, int maxTime, int bomTime) override;
     void SetDestroyBomSinge(const LLLBox& tile) override;
@@ -145,6 +150,7 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void SetPropLabel(LLKProp prop);
     void SetTitleText();
     void OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic);
+    void ShowSlide(int lv, bool firstDraw);
 
     LLLookLogic* Logic_ = nullptr;
     toolkit::GComponent* Root_ = nullptr;
@@ -168,10 +174,14 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     toolkit::GObject* Title_ = nullptr;
     toolkit::GComponent* Djs_ = nullptr;
     toolkit::RaisedObject djsRaised_;  // the clock above the continue window's backdrop
-    bool timeTipShown_ = false;        // once a run: the window lives for the whole run
+    bool timeTipShown_ = false;
+    bool refashDraw_ = false;  // the draw under way redraws the same tiles (a reshuffle)        // once a
+                               // run: the window lives for the whole run
     toolkit::GObject* DjsBg_ = nullptr;
     toolkit::GObject* Light_ = nullptr;
     toolkit::GObject* tipLab_ = nullptr;
+    toolkit::GObject* noticeLab_ = nullptr;
+    toolkit::GObject* slide_ = nullptr;
     int Mins_ = -1, Seconds_ = -1;
     toolkit::Transition* LevelUp_ = nullptr;
     toolkit::Transition* DJSEff_ = nullptr;

@@ -332,7 +332,10 @@ void LLKRules::ScheduleMoveCheck(int ms) {
 bool LLKRules::CanAutoRandomPos() {
     if (isGuide || Box_.empty()) return false;
     if (DrawLine(scratch_)) return false;
-    if (Wnd_) Wnd_->ClearSelect();
+    if (Wnd_) {
+        Wnd_->ClearSelect();
+        Wnd_->OnNoMoves();
+    }
     ResetLineTip();
     RandomPos(false, true);
     return true;
