@@ -600,12 +600,19 @@ void LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
     const bool low = Logic_ && Logic_->IsLowTime();
     if (DjsBg_) DjsBg_->SetColor(low ? toolkit::Color{255, 42, 42, 255} : toolkit::Color{254, 189, 129, 255});
     if (low) {
+        // Four alarms in a row as the time runs low; the clock keeps pulsing without them.
+        if (!alarmed_) {
+            alarmed_ = true;
+            SoundManager::PlayClip("警报", kAlarmRepeats);
+        }
         if (DJSEff_ && !DJSEff_->playing()) {
             if (Light_) Light_->SetVisible(true);
             DJSEff_->Play();
-            SoundManager::PlayClip("警报", kAlarmRepeats);
         }
-    } else if (DJSEff_ && DJSEff_->playing()) {
+        return;
+    }
+    alarmed_ = false;
+    if (DJSEff_ && DJSEff_->playing()) {
         DJSEff_->Stop(true, false);
         if (Light_) Light_->SetVisible(false);
     }

@@ -175,8 +175,10 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     toolkit::GComponent* Djs_ = nullptr;
     toolkit::RaisedObject djsRaised_;  // the clock above the continue window's backdrop
     bool timeTipShown_ = false;
-    bool refashDraw_ = false;  // the draw under way redraws the same tiles (a reshuffle)        // once a
-                               // run: the window lives for the whole run
+    bool refashDraw_ = false;
+    bool alarmed_ =
+        false;  // the alarm of this low-time spell has sounded  // the draw under way redraws the same tiles
+                // (a reshuffle)        // once a run: the window lives for the whole run
     toolkit::GObject* DjsBg_ = nullptr;
     toolkit::GObject* Light_ = nullptr;
     toolkit::GObject* tipLab_ = nullptr;
