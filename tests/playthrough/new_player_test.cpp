@@ -281,6 +281,13 @@ TEST(NewPlayer, ABoardWithoutMovesSaysSoAndDealsAgain) {
         box.pop_back();
     }
     box[1]->ImgIndex_ = box[0]->ImgIndex_ + 1;
+    // A paid hint on it finds nothing to show and costs nothing.
+    MyData::Tip_Num = 0;
+    MyData::SetCoinNum(500);
+    ASSERT_TRUE(p.TapIn(p.wnd(), "tipbtn"));
+    p.h.Run(0.3);
+    EXPECT_EQ(MyData::CoinNum(), 500);
+    EXPECT_FALSE(p.logic().IsTiping());
     ASSERT_TRUE(p.logic().CanAutoRandomPos());
     EXPECT_TRUE(p.wnd()->NoticeLab()->visible());
     EXPECT_EQ(p.wnd()->NoticeLab()->text(), MutilLge::GetValue("LABEL_NO_MOVES"));
@@ -361,6 +368,83 @@ TEST(NewPlayer, NoButtonUnderTheBannersItsWindowAsksFor) {
         check(MainWnd::Instance(), "main");
         ASSERT_TRUE(p.TapIn(MainWnd::Instance(), "root.MainLvBtn"));
         check(LevelWnd::Instance(), "levels");
+    }
+}
+
+// During a time-out continue the five time stars fly into the clock, which stands above the offer's
+// dimmed backdrop until it goes; then it is back in its window.
+TEST(NewPlayer, TheClockRisesAboveTheContinueOffer) {
+    Player p(Phone({"dev.level=5"}));
+    p.h.Run(3.0);
+    ASSERT_NE(p.wnd(), nullptr);
+    MyData::SetCoinNum(1000);
+    TimeOut(p);
+    ASSERT_TRUE(ContinueWnd::Exist());
+    ASSERT_TRUE(p.TapIn(ContinueWnd::Instance(), "dipanel.continueBtn"));
+    p.h.Run(1.5);  // the stars are on their way
+    ASSERT_TRUE(ContinueWnd::Exist());
+    GObject* raised = toolkit::GRoot::inst()->GetChild("djs");
+    ASSERT_NE(raised, nullptr) << "the clock is lifted onto the root, above every window";
+    EXPECT_EQ(p.wnd()->Wnd()->GetChild("djs"), nullptr);
+    p.h.Run(5.0);
+    EXPECT_FALSE(ContinueWnd::Exist());
+    EXPECT_EQ(toolkit::GRoot::inst()->GetChild("djs"), nullptr);
+    EXPECT_EQ(p.wnd()->Wnd()->GetChild("djs"), raised) << "back in its window";
+    EXPECT_EQ(p.logic().Status_, LLKStatus::Start);
+}
+
+// A level past the last record keeps its record: reopened after a restart, its board resumes.
+TEST(NewPlayer, ALevelPastTheRecordsResumesItsBoard) {
+    Player p(Phone({"dev.level=1700"}));
+    p.h.Run(3.0);
+    ASSERT_NE(p.wnd(), nullptr);
+    std::vector<Point> path;
+    ASSERT_TRUE(p.logic().DrawLine(path));
+    p.TapObject(p.wnd()->FindBox(path.front().X, path.front().Y));
+    p.TapObject(p.wnd()->FindBox(path.back().X, path.back().Y));
+    p.h.Run(2.0);
+    const std::string model = p.logic().ModelStr_;
+    const size_t left = p.logic().Box_.size();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("reopening " + std::to_string(i));
+        p.h.Restart();
+        p.h.Run(3.0);
+        ASSERT_NE(p.wnd(), nullptr);
+        EXPECT_EQ(p.logic().ModelStr_, model);
+        EXPECT_EQ(p.logic().Box_.size(), left);
+    }
+}
+
+// The result's fireworks and flying stars stay under the banner strip, and a full-screen video covers
+// them all: probed on the drawn frame.
+TEST(NewPlayer, AdvertsDrawAboveTheGamesEffects) {
+    Player p(
+        Phone({"dev.level=1", "ads.demoAlwaysFill=true", "ads.demoLoadSeconds=0.1", "ads.demoVideoSeconds=3"},
+              true));
+    p.h.Run(3.0);
+    ASSERT_TRUE(p.WinBoard());
+    ASSERT_TRUE(GameOverWnd::Exist());
+    const engine::Rect banner = AdOverlay::BannerRect(IAdsStatus::BottomBanner);
+    ASSERT_GT(banner.h, 0);
+    const engine::Color paper{0xf4, 0xf1, 0xe8, 0xff};
+    for (int frame = 0; frame < 20; ++frame) {
+        p.h.Frames(3);
+        for (float x = 100; x < 620; x += 40)
+            ASSERT_EQ(p.h.Pixel(x, banner.y + 8), paper) << "banner at x " << x << ", frame " << frame;
+    }
+
+    ASSERT_TRUE(p.TapIn(GameOverWnd::Instance(), "dipanel.LookAdsBtn"));
+    p.h.Run(0.5);
+    ASSERT_TRUE(p.AdOnScreen());
+    const engine::Color mask{0x0b, 0x12, 0x20, 0xff};
+    for (int frame = 0; frame < 20; ++frame) {
+        p.h.Frames(3);
+        // The dark layer around the countdown's panel, where the fireworks burst.
+        for (float y = 300; y < 1000; y += 30) {
+            if (y > 670 && y < 800) continue;  // the reward hint's line
+            for (float x : {60.0f, 110.0f, 160.0f, 480.0f, 530.0f, 580.0f})
+                ASSERT_EQ(p.h.Pixel(x, y), mask) << "video at " << x << "," << y << ", frame " << frame;
+        }
     }
 }
 

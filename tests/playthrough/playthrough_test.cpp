@@ -9,6 +9,7 @@
 #include "meta/MainWnd.h"
 #include "meta/UnlockWnd.h"
 #include "playthrough/Player.h"
+#include "toolkit/GProgressBar.h"
 
 namespace pebblix {
 namespace {
@@ -185,6 +186,34 @@ TEST(Playthrough, FreshPlayerMeetsTheTipsAndClaimsThePiggyBank) {
     p.h.Run(2.0);
     EXPECT_EQ(MyData::CoinNum(), before + MyData::GoldenPigMax2);
     EXPECT_EQ(MyData::CurBox(), 0);
+}
+
+// A replay that raises a level's stars across a theme's threshold fills the star bar and announces
+// the theme, like a first win would.
+TEST(Playthrough, ReplayThatCrossesAThresholdAnnouncesTheTheme) {
+    Player p(Phone({"dev.level=1"}));
+    p.h.Run(3.0);
+    ASSERT_NE(p.wnd(), nullptr);
+    ImgMgr::SetMaxLv(12);
+    MyData::OverGame(0, 1);  // played before, without a star
+    for (int lv = 2; lv <= 10; ++lv) MyData::OverGame(3, lv);
+    MyData::OverGame(2, 11);
+    ASSERT_EQ(MyData::GetSumStar(), 29);
+    ASSERT_TRUE(p.WinBoard());
+    if (MyData::GetStar(1) < 1) GTEST_SKIP() << "the level was won without a star";
+    GObject* bar = p.ResultChild("dipanel.bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->asProgress(), nullptr);
+    EXPECT_EQ(bar->asProgress()->max(), 30) << "the goal this win played toward";
+    EXPECT_EQ(bar->asProgress()->value(), 30) << "reached: a full bar";
+    GObject* next = p.ResultChild("dipanel.NextBtn");
+    ASSERT_NE(next, nullptr);
+    p.TapObject(next);
+    p.h.Run(3.0);
+    ASSERT_TRUE(UnlockWnd::Exist());
+    GObject* icon = UnlockWnd::Instance()->Wnd()->GetChildByPath("dipanel.icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->icon(), "ui://Game/t_34");
 }
 
 }  // namespace
