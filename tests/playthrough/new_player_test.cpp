@@ -351,6 +351,7 @@ TEST(NewPlayer, NoButtonUnderTheBannersItsWindowAsksFor) {
         ASSERT_TRUE(p.TapIn(ThemeWnd::Instance(), "dipanel.close_btn"));
         p.h.Run(1.0);
         TimeOut(p);
+        check(ContinueWnd::Instance(), "continue");
         ASSERT_TRUE(p.TapIn(ContinueWnd::Instance(), "dipanel.close_btn"));
         p.h.Run(0.5);
         check(GameOverWnd::Instance(), "result-lost");
@@ -359,6 +360,11 @@ TEST(NewPlayer, NoButtonUnderTheBannersItsWindowAsksFor) {
         p.SitOutAd();
         ASSERT_TRUE(p.WinBoard());
         check(GameOverWnd::Instance(), "result-won");
+        ASSERT_TRUE(p.TapIn(GameOverWnd::Instance(), "boxBtn"));
+        check(DepositWnd::Instance(), "piggy-bank");
+        ASSERT_TRUE(p.TapIn(DepositWnd::Instance(), "dipanel.close_btn"));
+        p.h.Run(1.0);
+        ASSERT_FALSE(DepositWnd::Exist());
         ASSERT_TRUE(p.TapIn(GameOverWnd::Instance(), "dipanel.NextBtn"));
         p.h.Run(2.5);
         p.SitOutAd();
@@ -368,6 +374,8 @@ TEST(NewPlayer, NoButtonUnderTheBannersItsWindowAsksFor) {
         check(MainWnd::Instance(), "main");
         ASSERT_TRUE(p.TapIn(MainWnd::Instance(), "root.MainLvBtn"));
         check(LevelWnd::Instance(), "levels");
+        ASSERT_TRUE(p.TapIn(LevelWnd::Instance(), "shopBtn"));
+        check(ShopWnd::Instance(), "shop");
     }
 }
 
