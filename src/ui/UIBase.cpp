@@ -5,6 +5,7 @@
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
@@ -26,6 +27,7 @@ using toolkit::Transition;
 
 namespace {
 constexpr const char* kButtonSound = "通用按钮";
+constexpr const char* kRemoveAdsKey = "REMOVE_ADS";
 constexpr const char* kOpenSound = "界面弹出";
 
 int RandomBelow(int n) {
@@ -84,7 +86,8 @@ void UIBaseWindow::LayoutAroundBanners() {
     toolkit::GRoot* root = toolkit::GRoot::inst();
     if (!w || !root) return;
     const uint8_t mask = CanShowAdsBanner();
-    if (mask == NoPreference) return;
+    // No banners ever come once the player has paid them away.
+    if (mask == NoPreference || PrefsCacheMgr::GetInt(kRemoveAdsKey, 0) == 1) return;
     const engine::Rect free = AdOverlay::FreeOfBanners(mask);
     const engine::Vec2 tl = w->LocalToRoot({0, 0});
     const float fullH = w->height();
@@ -96,9 +99,14 @@ void UIBaseWindow::LayoutAroundBanners() {
     w->SetSize(w->width(), h);
     const engine::Vec2 now = w->LocalToRoot({0, 0});
     w->SetXY(w->x(), w->y() + top - now.y);
-    if (close_panel || (close_panel = w->GetChild("close_panel"))) {
-        close_panel->SetSize(close_panel->width(), fullH);
-        close_panel->SetXY(close_panel->x(), tl.y - top);
+    // Backdrops and background pictures still fill the screen: a banner that has not loaded leaves
+    // no hole behind it.
+    for (const auto& child : w->children()) {
+        GObject* c = child.get();
+        if (!(c->relations() & toolkit::kRelationHeight)) continue;
+        if (!c->asGraph() && !c->asLoader() && !c->asImage()) continue;
+        c->SetSize(c->width(), fullH);
+        c->SetXY(c->x(), tl.y - top);
     }
     GObject* panel = w->GetChild("dipanel");
     if (!panel || !panel->pivotAsAnchor()) return;
