@@ -45,8 +45,10 @@ namespace {
 
 constexpr float kLevelStarHalf = 24;
 constexpr int kAlarmRepeats = 4;
-constexpr float kNoticeSeconds = 2.2f;  // a notice stays this long, then fades
-constexpr int kTimeTipLv = 3;           // the first level with a running clock
+constexpr float kNoticeSeconds = 2.2f;
+constexpr float kShuffleSeconds =
+    0.45f;  // a reshuffled tile's flight to its new cell  // a notice stays this long, then fades
+constexpr int kTimeTipLv = 3;  // the first level with a running clock
 constexpr int kRaisedClockSorting =
     100;  // above the windows, under the adverts  // the alarm clip is played back to back this many times
 
@@ -179,10 +181,27 @@ void LLLookWnd::RestartDraw(const std::vector<LLLBox*>& box, LLLookLogic& logic,
                             bool refash) {
     ClearSelect();
     ResetLineTip();
+    // A reshuffle keeps the tiles: each flies from where it was to its new cell, so the board never
+    // looks empty.
+    std::vector<std::pair<LLLBox*, Vec2>> from;
+    if (refash)
+        for (LLLBox* t : box)
+            if (GButton* b = t ? FindBox(t) : nullptr) from.emplace_back(t, b->xy());
     board_.RemoveAll(refash);
     refashDraw_ = refash;
     DrawBegin(box, logic, maxWidth, maxHeight);
     refashDraw_ = false;
+    for (const auto& [t, at] : from) {
+        GButton* b = FindBox(t);
+        if (!b) continue;
+        GTween::Kill(b);
+        b->SetRotation(0);
+        b->SetAlpha(1);
+        b->SetScale(1, 1);
+        const Vec2 place = board_.CellPos(t->X, t->Y);
+        b->SetXY(at);
+        b->TweenMove(place, kShuffleSeconds).SetEase(EaseType::QuadInOut);
+    }
 }
 
 void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, int w, int h) {

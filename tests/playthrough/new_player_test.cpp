@@ -289,6 +289,12 @@ TEST(NewPlayer, ABoardWithoutMovesSaysSoAndDealsAgain) {
     EXPECT_EQ(MyData::CoinNum(), 500);
     EXPECT_FALSE(p.logic().IsTiping());
     ASSERT_TRUE(p.logic().CanAutoRandomPos());
+    // The tiles fly to their new cells at full size: the board is never empty.
+    for (const auto& b : p.wnd()->BoxComs()) {
+        EXPECT_FLOAT_EQ(b->scaleX(), 1);
+        EXPECT_FLOAT_EQ(b->alpha(), 1);
+    }
+    EXPECT_EQ(p.wnd()->BoxComs().size(), 2u);
     EXPECT_TRUE(p.wnd()->NoticeLab()->visible());
     EXPECT_EQ(p.wnd()->NoticeLab()->text(), MutilLge::GetValue("LABEL_NO_MOVES"));
 }
