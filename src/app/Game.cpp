@@ -32,6 +32,7 @@
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
+#include "meta/DepositWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
@@ -201,11 +202,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         tasks->onGoalReached = [](int lv, TaskType type) {
             if (TipWnd* tip = TipWnd::inst(); tip && tip->Wnd()) tip->ShowTip(lv, type);
         };
+    services_.Register("DepositWnd", [](const WindowRequest&) { DepositWnd::Instance()->Show(); });
+    services_.Register("MainWnd", [](const WindowRequest&) {
+        // Also after a run that went straight into a level: the main window is made on first use.
+        if (MainWnd* w = MainWnd::Instance(); w && w->Wnd()) w->Show();
+    });
     services_.background = [] {
         const int s = ImgMgr::SelectBg_;
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
     };
-    if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
+    MainWnd::Install();
     services_.stopFinger = [] { Finger::Stop(); };
     ElsParams::PhbId = config_.GetString("gameServices.leaderboardBlocks", "");
     VexUtilsAds::Install(*app_, config_);

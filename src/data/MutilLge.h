@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 51> kLabelKeys{
+    static constexpr std::array<std::string_view, 57> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -79,6 +79,12 @@ class MutilLge {
         "LABEL_ACHIEVEMENTS",
         "LABEL_TROPHIES",
         "LABEL_CLAIM_ALL",
+        "LABEL_NO_MOVES",
+        "LABEL_SLIDE_UP",
+        "LABEL_SLIDE_DOWN",
+        "LABEL_SLIDE_LEFT",
+        "LABEL_SLIDE_RIGHT",
+        "LABEL_SLIDE_TURNS",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

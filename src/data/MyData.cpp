@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "core/MainScript.h"
@@ -27,6 +28,7 @@ float Volume(int percent) {
     return std::clamp(static_cast<float>(percent) / 100.0f, 0.0f, 1.0f);
 }
 
+// Zero-padded ("Coin20250105"): the unpadded day text makes 1 November and 11 January one key.
 std::string FreeCoinKey(const std::string& ymd) {
     return "Coin" + ymd;
 }
@@ -105,7 +107,7 @@ void MyData::Load() {
         if (!text.empty()) StarLv_ = ParseStars(text);
     }
 
-    freeCoinDay_ = TimeYMD();
+    freeCoinDay_ = PaddedYMD();
     FreeCoinsTime_ = std::max(0, PrefsCacheMgr::GetInt(FreeCoinKey(freeCoinDay_), 0));
     loaded_ = true;
 }
@@ -251,6 +253,7 @@ int MyData::OverGame(int temp, int level) {
         engine::Log::Error("MyData.OverGame: level " + std::to_string(level) + " out of range");
         return 0;
     }
+    LastStarGain_ = 0;
     const uint8_t stars = static_cast<uint8_t>(std::clamp(temp, 0, kMaxStars));
     const uint16_t id = static_cast<uint16_t>(level);
     auto it = StarLv_.find(id);
@@ -259,10 +262,12 @@ int MyData::OverGame(int temp, int level) {
         const int gained = stars - it->second;
         it->second = stars;
         SaveStars();
+        LastStarGain_ = gained;
         return gained;
     }
     StarLv_.emplace(id, stars);
     SaveStars();
+    LastStarGain_ = stars;
     return stars;
 }
 
@@ -282,7 +287,7 @@ int MyData::GetSumStar() {
 
 void MyData::RefreshFreeCoinDay() {
     // Past midnight the claims of the new day count, under the new day's key.
-    const std::string today = TimeYMD();
+    const std::string today = PaddedYMD();
     if (today == freeCoinDay_) return;
     freeCoinDay_ = today;
     FreeCoinsTime_ = PrefsCacheMgr::GetInt(FreeCoinKey(today), 0);
@@ -322,15 +327,29 @@ void MyData::ClearLookAdsNum() {
     SetCurBox(0);
 }
 
-std::string MyData::TimeYMD() {
+namespace {
+const std::tm* LocalNow() {
     const double ms =
         engine::App::HasCurrent() ? engine::App::Current().clock().NowUnixMs() : engine::Clock().NowUnixMs();
     const std::time_t t = static_cast<std::time_t>(std::floor(ms / 1000.0));
     // Main thread only, so the shared buffer of localtime is safe here.
-    const std::tm* local = std::localtime(&t);
+    return std::localtime(&t);
+}
+}  // namespace
+
+std::string MyData::TimeYMD() {
+    const std::tm* local = LocalNow();
     if (!local) return "197011";
     return std::to_string(local->tm_year + 1900) + std::to_string(local->tm_mon + 1) +
            std::to_string(local->tm_mday);
+}
+
+std::string MyData::PaddedYMD() {
+    const std::tm* local = LocalNow();
+    if (!local) return "19700101";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+    return buf;
 }
 
 }  // namespace pebblix

@@ -82,6 +82,9 @@ class MyData {
     static int GetStar(int temp);
     // Records `temp` stars for `level`; returns the stars gained over the old best.
     static int OverGame(int temp, int level);
+    // The stars the last OverGame added to the total (0 when it was no better), so that a result
+    // shown after the record knows the total before it.
+    static inline int LastStarGain_ = 0;
     static int GetSumStar();
 
     static bool CanShowFreeCoin();
@@ -95,6 +98,8 @@ class MyData {
 
     // Local date as year, month and day run together without padding: 15 January 2024 → "2024115".
     static std::string TimeYMD();
+    // The same day as yyyymmdd, never ambiguous: the key of the day's free-coin claims.
+    static std::string PaddedYMD();
 
     // PbhSync, the best link level reported to the leaderboard, joins here with the sign-in service.
 

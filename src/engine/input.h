@@ -17,6 +17,8 @@ class Input {
   public:
     // Backends and scripts feed events; they are handed out at the next frame.
     void Push(PointerPhase phase, Vec2 pos);
+    // The "back" key (Escape on a desktop, the Android back key).
+    void PushBack() { ++queuedBack_; }
     // Called by the app at the start of a frame: moves queued events into this frame's list.
     void BeginFrame();
 
@@ -24,10 +26,13 @@ class Input {
     bool isDown() const { return down_; }
     int touchCount() const { return down_ ? 1 : 0; }
     Vec2 position() const { return pos_; }
+    // Back presses handed out this frame.
+    int backPresses() const { return back_; }
 
   private:
     std::vector<PointerEvent> queued_, frame_;
     bool down_ = false, queuedDown_ = false;
+    int queuedBack_ = 0, back_ = 0;
     Vec2 pos_;
 };
 

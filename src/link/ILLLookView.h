@@ -40,8 +40,8 @@ class ILLLookView {
     // A board is ready: title, star bar.
     virtual void BeginGame() = 0;
     // Every tick the rules run: show the clock (curTime ms left of allTime; logic.IsLowTime() tells
-    // the warning look). The result is not used; the logic counts the bombs itself.
-    virtual bool UpdateBar(int curTime, int allTime) = 0;
+    // the warning look). The logic counts the bombs itself.
+    virtual void UpdateBar(int curTime, int allTime) = 0;
 
     // Every tick, tutorial or not, before anything else: the tutorial pointer.
     virtual void YinDaoUpdate(int /*tick*/) {}
@@ -74,6 +74,8 @@ class ILLLookView {
     virtual void OnIdle(bool /*autoTip*/) {}
     // Deselect the selected tiles (before a reshuffle).
     virtual void ClearSelect() {}
+    // No pair can be linked: the board is about to reshuffle itself.
+    virtual void OnNoMoves() {}
 
     // A live bomb this tick: its bar shows bomTime of maxTime; `djs` is the whole seconds to write on
     // it (9 down to 0), -1 while more than 9 are left.

@@ -1,5 +1,6 @@
 #include "link/LLLookCtrl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/MessageCenter.h"
@@ -14,6 +15,7 @@
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
 #include "platform/AnalyseUtils.h"
+#include "ui/UIServices.h"
 
 namespace pebblix {
 
@@ -58,8 +60,23 @@ void LLLookCtrl::PreLvData() {
     const int level = ImgMgr::CurLv();
     // The first run's level 1 has a record of its own.
     const int index = isGuide && level == 1 ? 0 : level;
-    LvData_ = LevelMgr::inst() ? LevelMgr::inst()->GetLvData(index) : nullptr;
-    ShapeData_ = LvData_ && ShapeMgr::inst() ? ShapeMgr::inst()->GetShape(LvData_->Shapeid_) : nullptr;
+    LevelMgr* levels = LevelMgr::inst();
+    ShapeMgr* shapes = ShapeMgr::inst();
+    LvData_ = levels ? levels->GetLvData(index) : nullptr;
+    ShapeData_ = LvData_ && shapes ? shapes->GetShape(LvData_->Shapeid_) : nullptr;
+    if (ShapeData_ || !levels || !shapes) return;
+    // A record whose shape is missing or was malformed: play the nearest record below that has one,
+    // rather than leave an empty board.
+    for (int k = std::min(index, levels->Max()) - 1; k >= 0; --k) {
+        const LevelData* d = levels->GetLvData(k);
+        const ShapeData* s = d ? shapes->GetShape(d->Shapeid_) : nullptr;
+        if (!s) continue;
+        engine::Log::Warn("LLLookCtrl: level " + std::to_string(level) +
+                          " has no usable shape; dealing the board of record " + std::to_string(k));
+        LvData_ = d;
+        ShapeData_ = s;
+        return;
+    }
 }
 
 void LLLookCtrl::Show(bool restart) {
@@ -67,8 +84,9 @@ void LLLookCtrl::Show(bool restart) {
     PreLvData();
     if (!LvData_ || !ShapeData_) {
         engine::Log::Error("LLLookCtrl: level " + std::to_string(ImgMgr::CurLv()) +
-                           " has no level or shape record; nothing to play");
+                           " has no level or shape record; nothing to play, back to the main window");
         Close();
+        UIServices::Open("MainWnd");
         return;
     }
     Status_ = GameTypeStatus::Update;

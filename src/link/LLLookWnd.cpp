@@ -5,10 +5,14 @@
 
 #include "core/PoolsMgr.h"
 #include "data/LgeLib.h"
+#include "data/MutilLge.h"
 #include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "link/board/LLLBox.h"
+#include "link/board/LLLookAction.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/view/LLLookViewFx.h"
 #include "link/view/ViewParts.h"
@@ -40,6 +44,13 @@ using namespace link_view;
 namespace {
 
 constexpr float kLevelStarHalf = 24;
+constexpr int kAlarmRepeats = 4;
+constexpr float kNoticeSeconds = 2.2f;
+constexpr float kShuffleSeconds =
+    0.45f;  // a reshuffled tile's flight to its new cell  // a notice stays this long, then fades
+constexpr int kTimeTipLv = 3;  // the first level with a running clock
+constexpr int kRaisedClockSorting =
+    100;  // above the windows, under the adverts  // the alarm clip is played back to back this many times
 
 std::string TwoDigits(int v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
@@ -94,6 +105,8 @@ void LLLookWnd::OnCreate() {
     Light_ = com("light");
     if (Light_) Light_->SetVisible(false);
     tipLab_ = com("tipLab");
+    noticeLab_ = com("noticeLab");
+    if (Root_) slide_ = Root_->GetChild("slide");
     LevelUp_ = w->GetTransition("LevelUp");
     DJSEff_ = w->GetTransition("djs");
     TipbtnShow_ = w->GetTransition("tipbtnShow");
@@ -168,8 +181,27 @@ void LLLookWnd::RestartDraw(const std::vector<LLLBox*>& box, LLLookLogic& logic,
                             bool refash) {
     ClearSelect();
     ResetLineTip();
+    // A reshuffle keeps the tiles: each flies from where it was to its new cell, so the board never
+    // looks empty.
+    std::vector<std::pair<LLLBox*, Vec2>> from;
+    if (refash)
+        for (LLLBox* t : box)
+            if (GButton* b = t ? FindBox(t) : nullptr) from.emplace_back(t, b->xy());
     board_.RemoveAll(refash);
+    refashDraw_ = refash;
     DrawBegin(box, logic, maxWidth, maxHeight);
+    refashDraw_ = false;
+    for (const auto& [t, at] : from) {
+        GButton* b = FindBox(t);
+        if (!b) continue;
+        GTween::Kill(b);
+        b->SetRotation(0);
+        b->SetAlpha(1);
+        b->SetScale(1, 1);
+        const Vec2 place = board_.CellPos(t->X, t->Y);
+        b->SetXY(at);
+        b->TweenMove(place, kShuffleSeconds).SetEase(EaseType::QuadInOut);
+    }
 }
 
 void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, int w, int h) {
@@ -192,6 +224,86 @@ void LLLookWnd::DrawBegin(const std::vector<LLLBox*>& box, LLLookLogic& logic, i
         b->onClick.Set([this, b] { SelectBox(b); });
     }
     Entrance();
+    if (!guide) OpenTips(box, logic);
+    ShowSlide(guide ? 0 : logic.Lv(), !refashDraw_);
+}
+
+void LLLookWnd::ShowSlide(int lv, bool firstDraw) {
+    const std::vector<LLLKAction> dirs = lv > 0 ? LLLookAction::Directions(lv) : std::vector<LLLKAction>{};
+    if (slide_) slide_->SetVisible(!dirs.empty());
+    if (dirs.empty()) return;
+    auto arrow = [](LLLKAction a) {
+        switch (a) {
+            case LLLKAction::UP:
+                return "↑";
+            case LLLKAction::DOWN:
+                return "↓";
+            case LLLKAction::LEFT:
+                return "←";
+            default:
+                return "→";
+        }
+    };
+    if (slide_) {
+        slide_->SetText(dirs.size() > 1 ? "↻" : arrow(dirs[0]));
+        if (firstDraw) {
+            slide_->SetScale(1, 1);
+            slide_->TweenScale({1.35f, 1.35f}, 0.3f).SetEase(EaseType::QuadOut).SetRepeat(3, true);
+        }
+    }
+    if (!firstDraw) return;
+    // The first time the player meets a way of sliding, a line says what it does.
+    const char* key = dirs.size() > 1               ? "LABEL_SLIDE_TURNS"
+                      : dirs[0] == LLLKAction::UP   ? "LABEL_SLIDE_UP"
+                      : dirs[0] == LLLKAction::DOWN ? "LABEL_SLIDE_DOWN"
+                      : dirs[0] == LLLKAction::LEFT ? "LABEL_SLIDE_LEFT"
+                                                    : "LABEL_SLIDE_RIGHT";
+    engine::KeyValueStore* store = PrefsCacheMgr::Store();
+    const std::string seen = std::string("SlideTip_") + key;
+    if (!store || store->GetInt(seen, 0) != 0) return;
+    store->SetInt(seen, 1);
+    store->Save();
+    ShowNotice(MutilLge::GetValue(key));
+}
+
+void LLLookWnd::OnNoMoves() {
+    ShowNotice(MutilLge::GetValue("LABEL_NO_MOVES"));
+}
+
+void LLLookWnd::ShowNotice(std::string_view text) {
+    if (!noticeLab_) return;
+    GTween::Kill(noticeLab_);
+    noticeLab_->SetText(std::string(text));
+    noticeLab_->SetVisible(!text.empty());
+    if (text.empty()) return;
+    noticeLab_->SetAlpha(1);
+    noticeLab_->SetScale(0.6f, 0.6f);
+    noticeLab_->TweenScale({1, 1}, 0.25f).SetEase(EaseType::BackOut);
+    GObject* lab = noticeLab_;
+    noticeLab_->TweenFade(0, 0.4f).SetDelay(kNoticeSeconds).OnComplete([lab] { lab->SetVisible(false); });
+}
+
+void LLLookWnd::OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic) {
+    if (logic.Lv() == kTimeTipLv && !timeTipShown_ && OpenTimeTip) {
+        timeTipShown_ = true;
+        OpenTimeTip(Djs_);
+    }
+    bool bomb = false, hammer = false;
+    for (const LLLBox* t : box) {
+        if (!t) continue;
+        bomb = bomb || t->BomTime_ > 0;
+        hammer = hammer || t->isCuizi;
+    }
+    // Kept in the store itself, not the write-behind cache: shown once a device, even after a crash.
+    engine::KeyValueStore* store = PrefsCacheMgr::Store();
+    auto firstTime = [store](const char* key) {
+        if (!store || store->GetInt(key, 0) != 0) return false;
+        store->SetInt(key, 1);
+        store->Save();
+        return true;
+    };
+    if (bomb && OpenBomTip && firstTime("BomTipWnd")) OpenBomTip();
+    if (hammer && OpenCuiziTip && firstTime("CuiziTipWnd")) OpenCuiziTip();
 }
 
 void LLLookWnd::Entrance() {
@@ -485,6 +597,12 @@ void LLLookWnd::CanTouch(bool isCan) {
         touchLock_ = UIUtils::LockTouch();
 }
 
+bool LLLookWnd::OnBack() {
+    if (!Logic_ || Logic_->isGuide || Logic_->Status_ == LLKStatus::End) return true;
+    OnPause();
+    return true;
+}
+
 void LLLookWnd::OnPause() {
     SoundManager::PlayClip("通用按钮");
     if (Logic_) Logic_->Stop();
@@ -496,25 +614,36 @@ void LLLookWnd::OnPause() {
 
 // ---- clock and level-up ----
 
-bool LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
+void LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
     SetDjsTime(curTime, false);
     const bool low = Logic_ && Logic_->IsLowTime();
     if (DjsBg_) DjsBg_->SetColor(low ? toolkit::Color{255, 42, 42, 255} : toolkit::Color{254, 189, 129, 255});
     if (low) {
+        // Four alarms in a row as the time runs low; the clock keeps pulsing without them.
+        if (!alarmed_) {
+            alarmed_ = true;
+            SoundManager::PlayClip("警报", kAlarmRepeats);
+        }
         if (DJSEff_ && !DJSEff_->playing()) {
             if (Light_) Light_->SetVisible(true);
             DJSEff_->Play();
-            SoundManager::PlayClip("警报");
         }
-    } else if (DJSEff_ && DJSEff_->playing()) {
+        return;
+    }
+    alarmed_ = false;
+    if (DJSEff_ && DJSEff_->playing()) {
         DJSEff_->Stop(true, false);
         if (Light_) Light_->SetVisible(false);
     }
-    return false;
 }
 
 void LLLookWnd::SetDjsTime(int _CurTime, bool IsCoinTopLayer) {
-    if (Djs_) Djs_->SetSortingOrder(IsCoinTopLayer ? 100 : 0);
+    // Raised out of the window, not just sorted within it, so the continue window's backdrop does
+    // not dim it; back in its place with the next ordinary update.
+    if (!IsCoinTopLayer)
+        djsRaised_.PutBack();
+    else if (Djs_ && !djsRaised_.raised())
+        djsRaised_ = toolkit::RaisedObject(Djs_, kRaisedClockSorting);
     const int s = std::max(_CurTime, 0) / 1000;
     const int m = s / 60, sec = s % 60;
     if (m == Mins_ && sec == Seconds_) return;

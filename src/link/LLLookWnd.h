@@ -10,6 +10,7 @@
 #include "link/view/LLKPathDrawer.h"
 #include "link/view/LLLookViewGuide.h"
 #include "toolkit/GObject.h"
+#include "toolkit/Raise.h"
 #include "ui/UIBase.h"
 #include "ui/UIUtils.h"
 
@@ -49,7 +50,9 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
                      bool refash) override;
     void MoveXY(const std::vector<LLLBox*>& box, bool b) override;
     void BeginGame() override;
-    bool UpdateBar(int curTime, int allTime) override;
+    void UpdateBar(int curTime, int allTime) override;
+    // Back pauses a level in play.
+    bool OnBack() override;
     void YinDaoUpdate(int tick) override;
     void PlayStar() override;
     void OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
@@ -59,6 +62,11 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void ShowTip(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override;
     void ResetLineTip() override;
     void OnIdle(bool autoTip) override;
+    void OnNoMoves() override;
+    // A one-line note over the board for a few seconds ("" takes it away).
+    void ShowNotice(std::string_view text);
+    toolkit::GObject* NoticeLab() const { return noticeLab_; }
+    toolkit::GObject* SlideBadge() const { return slide_; }
     void ClearSelect() override;
     void UpdateBom(const LLLBox& tile, int djs, int maxTime, int bomTime) override;
     void SetDestroyBomSinge(const LLLBox& tile) override;
@@ -126,6 +134,11 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     // The pause and help windows, when they exist (set by their owners).
     static inline std::function<void()> OpenPause;
     static inline std::function<void()> OpenHelp;
+    // The one-time notes on a new board: the clock (level 3, once a run, pointing at `timer`), the
+    // first bomb and the first hammer a device sees (set by the level windows).
+    static inline std::function<void(toolkit::GObject* timer)> OpenTimeTip;
+    static inline std::function<void()> OpenBomTip;
+    static inline std::function<void()> OpenCuiziTip;
 
   protected:
     void OnCreate() override;
@@ -136,6 +149,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void SetPropLabels();
     void SetPropLabel(LLKProp prop);
     void SetTitleText();
+    void OpenTips(const std::vector<LLLBox*>& box, const LLLookLogic& logic);
+    void ShowSlide(int lv, bool firstDraw);
 
     LLLookLogic* Logic_ = nullptr;
     toolkit::GComponent* Root_ = nullptr;
@@ -158,9 +173,17 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
 
     toolkit::GObject* Title_ = nullptr;
     toolkit::GComponent* Djs_ = nullptr;
+    toolkit::RaisedObject djsRaised_;  // the clock above the continue window's backdrop
+    bool timeTipShown_ = false;
+    bool refashDraw_ = false;
+    bool alarmed_ =
+        false;  // the alarm of this low-time spell has sounded  // the draw under way redraws the same tiles
+                // (a reshuffle)        // once a run: the window lives for the whole run
     toolkit::GObject* DjsBg_ = nullptr;
     toolkit::GObject* Light_ = nullptr;
     toolkit::GObject* tipLab_ = nullptr;
+    toolkit::GObject* noticeLab_ = nullptr;
+    toolkit::GObject* slide_ = nullptr;
     int Mins_ = -1, Seconds_ = -1;
     toolkit::Transition* LevelUp_ = nullptr;
     toolkit::Transition* DJSEff_ = nullptr;

@@ -19,7 +19,6 @@ class DepositWnd final : public UIBase<DepositWnd> {
 
     DepositWnd() : UIBase("DepositWnd") {}
 
-    void RefashCoin(int value) override { UpdateCoin(value); }
     void Refresh();
     // Watch a video while the bank is locked; claim once it is full and three videos were watched.
     void OnLookAds();

@@ -17,6 +17,7 @@
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
+#include "meta/DepositWnd.h"
 #include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/Controller.h"
@@ -88,6 +89,10 @@ void MainWnd::OnCreate() {
         taskBtn_->onClick.Add([] {
             if (TaskWnd* t = TaskWnd::Instance(); t && t->Wnd()) t->Show();
         });
+    shopBtn_ = w->GetChild("shopBtn");
+    if (shopBtn_) shopBtn_->onClick.Add([] { UIUtils::ShowShop(); });
+    depositBtn_ = w->GetChild("depositBtn");
+    if (depositBtn_) depositBtn_->onClick.Add([] { DepositWnd::Instance()->Show(); });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -96,6 +101,7 @@ void MainWnd::OnCreate() {
     time_ = Now();
     online_.Reset(time_);
     RefreshTexts();
+    RefreshGated();
     SetIcon();
 
     if (firstRun) {
@@ -124,8 +130,18 @@ void MainWnd::Show() {
     if (playbtn_) playbtn_->Stop();
     UpdateCoin(MyData::CoinNum());
     RefreshTexts();
+    RefreshGated();
     SetIcon();
     RefreshRed();
+}
+
+void MainWnd::RefreshGated() {
+    if (!depositBtn_) return;
+    depositBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenDepositLv);
+    depositBtn_->SetText(std::to_string(MyData::BoxShow()));
+    if (auto* com = depositBtn_->asCom())
+        if (auto* c = com->GetController("disable"))
+            c->SetSelectedIndex(MyData::CurBox() >= MyData::GoldenPigBoxMax2 ? 0 : 1);
 }
 
 void MainWnd::ChangeLge() {
@@ -164,6 +180,7 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
     if (visible) {
         SetIcon();
         RefreshRed();
+        RefreshGated();  // the piggy bank fills and is claimed while the hub is on screen
     }
 }
 

@@ -11,8 +11,9 @@ namespace pebblix {
 class MessagerBase;
 
 // The hub after the splash: plays the link game at the highest level reached, opens the level list,
-// the shop (coin button), the theme window and the tasks (with a red dot while one is claimable). It lives
-// until the app ends and is hidden, not closed, while other screens are on top.
+// the shop (shop and coin buttons), the piggy bank (from level 8), the theme window and the tasks (with a
+// red dot while one is claimable). Buttons of the hub whose windows are not built yet are not in its
+// layout. It lives until the app ends and is hidden, not closed, while other screens are on top.
 class MainWnd final : public UIBase<MainWnd> {
   public:
     static constexpr double kHintAfter = 26;   // seconds idle before the theme button wobbles
@@ -27,6 +28,8 @@ class MainWnd final : public UIBase<MainWnd> {
     void Show() override;
     void Update(int t1, float t2) override;
     void ChangeLge() override;
+    // Back on the hub will ask to leave once the exit window exists; until then it does nothing.
+    bool OnBack() override { return true; }
     // The play button: the link game at the highest level reached (the tutorial on a first run).
     void Play();
     // The coin button's icon centre in `wnd`'s coordinates plus the window offset (root coordinates
@@ -47,7 +50,12 @@ class MainWnd final : public UIBase<MainWnd> {
     void RefreshTexts();
     void RefreshRed();
 
+    // The buttons gated by the highest level reached, shown at each Show.
+    void RefreshGated();
+
     toolkit::GObject* imgBtn_ = nullptr;
+    toolkit::GObject* shopBtn_ = nullptr;
+    toolkit::GObject* depositBtn_ = nullptr;
     toolkit::GObject* playBtn_ = nullptr;
     toolkit::GObject* lvBtn_ = nullptr;
     toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame

@@ -159,15 +159,13 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
     const Offer& o = kOffers[offer];
     ShopWnd* self = !alive.expired() && ShopWnd::Exist() ? ShopWnd::Instance() : nullptr;
     toolkit::GComponent* wnd = self ? self->Wnd() : nullptr;
+    // A paid purchase is credited at once: quitting while the coin flies must not lose it.
     if (o.coins > 0) {
-        const int coins = o.coins;
-        MyData::Give({.coins = coins});
-        UIUtils::ShowCoin(
-            [coins] {
-                MyData::Land(coins);
-                Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(coins));
-            },
-            ScreenCentre(), wnd);
+        // ... and shown at once: the flying coin is only a picture.
+        MyData::Give({.coins = o.coins});
+        MyData::Land(o.coins);
+        Msg::AnalyticsLog("GET_COIN", "商店购买了金币 :" + std::to_string(o.coins));
+        UIUtils::ShowCoin([] {}, ScreenCentre(), wnd);
         return;
     }
     const BundleProps b = Bundle(o.sku);
@@ -185,9 +183,8 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
         auto* from = panel ? panel->GetChild("tools" + std::to_string(i + 1)) : nullptr;
         if (wnd) UIUtils::ShowCoin([] {}, CentreOf(from), end, wnd, kIcons[i]);
     }
-    const int coins = b.coins;
-    UIUtils::ShowCoin([coins] { MyData::Land(coins); }, CentreOf(panel ? panel->GetChild("jinbi") : nullptr),
-                      end, wnd);
+    MyData::Land(b.coins);
+    UIUtils::ShowCoin([] {}, CentreOf(panel ? panel->GetChild("jinbi") : nullptr), end, wnd);
 }
 
 void ShopWnd::OnRemoveAds() {

@@ -45,7 +45,6 @@ class ShopWnd final : public UIBase<ShopWnd> {
     ShopWnd() : UIBase("ShopWnd") {}
     ~ShopWnd() override;
 
-    void RefashCoin(int value) override { UpdateCoin(value); }
     void close(toolkit::EventContext* ev) override;
 
     // The button actions, also reachable while the store panels are hidden.

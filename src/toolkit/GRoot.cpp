@@ -292,9 +292,34 @@ void GRoot::Update(double dt, double unscaledDt) {
 }
 
 void GRoot::DrawTree(engine::Renderer& r) {
+    if (overlayFrom_ == INT_MAX) {
+        Painter painter(r, {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())});
+        if (internalVisible()) Draw(painter, LocalMatrix(), alpha(), grayed());
+        lastCalls_ = painter.calls();
+        return;
+    }
+    DrawChildrenIn(r, false);
+}
+
+void GRoot::DrawOverlay(engine::Renderer& r) {
+    if (overlayFrom_ != INT_MAX) DrawChildrenIn(r, true);
+}
+
+void GRoot::DrawChildrenIn(engine::Renderer& r, bool overlay) {
     Painter painter(r, {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())});
-    if (internalVisible()) Draw(painter, LocalMatrix(), alpha(), grayed());
-    lastCalls_ = painter.calls();
+    if (internalVisible()) {
+        const Affine world = LocalMatrix();
+        for (GObject* c : drawOrder()) {
+            if ((c->sortingOrder() >= overlayFrom_) != overlay || !c->internalVisible()) continue;
+            const float a = alpha() * c->alpha();
+            if (a <= 0.002f) continue;
+            c->Draw(painter, world * c->LocalMatrix(), a, grayed() || c->grayed());
+        }
+    }
+    if (overlay)
+        lastCalls_ += painter.calls();
+    else
+        lastCalls_ = painter.calls();
 }
 
 }  // namespace pebblix::toolkit

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,8 +74,12 @@ class GRoot : public GComponent, public engine::Current<GRoot> {
 
     // Advances tweens, transitions and scrolling (the Ticker).
     void Update(double dt, double unscaledDt = -1);
-    // Emits the whole tree into `r`.
+    // Emits the whole tree into `r` (but the overlay, once deferred).
     void DrawTree(engine::Renderer& r);
+    // Children of the root at or above `fromSorting` (the adverts) are left out of DrawTree and drawn
+    // by DrawOverlay, so that whoever draws between the two (the particle effects) stays under them.
+    void DeferOverlay(int fromSorting) { overlayFrom_ = fromSorting; }
+    void DrawOverlay(engine::Renderer& r);
     int lastDrawCalls() const { return lastCalls_; }
 
     Vec2 RootToScene(Vec2 p) const { return {p.x, height() - p.y}; }
@@ -106,6 +111,8 @@ class GRoot : public GComponent, public engine::Current<GRoot> {
     Vec2 dragStartXY_, dragStartPointer_;
     std::vector<std::weak_ptr<GObject>> popups_;
     int lastCalls_ = 0;
+    int overlayFrom_ = INT_MAX;
+    void DrawChildrenIn(engine::Renderer& r, bool overlay);
     std::function<void()> detach_;  // removes the app's frame hooks
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
@@ -15,7 +17,59 @@ namespace pebblix {
 namespace {
 constexpr float kBannerGap = 8;  // between a top banner and the screen edge
 constexpr engine::Color kSdkAccent{255, 179, 0, 255}, kRelayAccent{0, 170, 150, 255};
+
+// The banners' sizes as their components are made, read once.
+engine::Vec2 SourceSize(const char* component) {
+    static std::map<std::string, engine::Vec2> known;
+    if (auto it = known.find(component); it != known.end()) return it->second;
+    if (!toolkit::UIPackage::GetByName("UtilsPkg")) toolkit::UIPackage::AddPackage("UI/UtilsPkg");
+    auto obj = toolkit::UIPackage::CreateObject("UtilsPkg", component);
+    if (!obj) return {};
+    const engine::Vec2 s = obj->sourceSize();
+    obj->Dispose();
+    known.emplace(component, s);
+    return s;
+}
 }  // namespace
+
+engine::Rect AdOverlay::BannerRect(int bit) {
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root) return {};
+    const float w = root->width(), h = root->height();
+    switch (bit) {
+        case 1: {
+            const float bh = SourceSize("AdBanner").y;
+            return {0, 0, w, bh};
+        }
+        case 2: {
+            const engine::Vec2 s = SourceSize("AdBigBanner");
+            return {(w - s.x) / 2, root->designRect().y + kBannerGap, s.x, s.y};
+        }
+        case 4: {
+            const float bh = SourceSize("AdBanner").y;
+            return {0, h - bh, w, bh};
+        }
+        default:
+            return {};
+    }
+}
+
+engine::Rect AdOverlay::FreeOfBanners(uint8_t mask) {
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root) return {};
+    float top = 0, bottom = root->height();
+    if (mask == 255) return {0, top, root->width(), bottom};
+    for (int bit : {1, 2}) {
+        if (!(mask & bit)) continue;
+        const engine::Rect r = BannerRect(bit);
+        if (r.h > 0) top = std::max(top, r.y + r.h);
+    }
+    if (mask & 4) {
+        const engine::Rect r = BannerRect(4);
+        if (r.h > 0) bottom = std::min(bottom, r.y);
+    }
+    return {0, top, root->width(), std::max(bottom - top, 0.0f)};
+}
 
 AdOverlay::AdOverlay(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
 
@@ -51,18 +105,12 @@ void AdOverlay::Place() {
         full_->SetXY(0, 0);
         full_->SetSize(w, h);
     }
-    if (bottom_) {
-        bottom_->SetSize(w, bottom_->sourceSize().y);
-        bottom_->SetXY(0, h - bottom_->height());
-    }
-    if (top_) {
-        top_->SetSize(w, top_->sourceSize().y);
-        top_->SetXY(0, 0);
-    }
-    if (big_) {
-        const toolkit::Rect design = root->designRect();
-        big_->SetSize(big_->sourceSize());
-        big_->SetXY((w - big_->width()) / 2, design.y + kBannerGap);
+    // The same places that windows lay themselves out around.
+    for (auto [c, bit] : {std::pair{&bottom_, 4}, std::pair{&top_, 1}, std::pair{&big_, 2}}) {
+        if (!*c) continue;
+        const engine::Rect r = BannerRect(bit);
+        (*c)->SetSize(r.w, r.h);
+        (*c)->SetXY(r.x, r.y);
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "engine/types.h"
 
 namespace pebblix {
 
@@ -34,6 +37,12 @@ class AdOverlay {
     AdOverlay& operator=(const AdOverlay&) = delete;
 
     void Apply(const AdView& v);
+
+    // Where the banner of `bit` (1 top, 2 big, 4 bottom) stands on the root now, in root
+    // coordinates, whether or not it is shown; empty for another bit or without its component.
+    static engine::Rect BannerRect(int bit);
+    // The part of the root that the banners of `mask` leave free (the whole root for none).
+    static engine::Rect FreeOfBanners(uint8_t mask);
 
     toolkit::GComponent* full() const { return full_.get(); }
     toolkit::GComponent* banner(int bit) const;

@@ -1,5 +1,9 @@
 #include "ui/EffectLayer.h"
 
+#include <climits>
+
+#include "ui/AdOverlay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -191,6 +195,9 @@ EffectLayer::~EffectLayer() {
         app.RemoveFrameHook(updateHook_);
         app.RemoveFrameHook(drawHook_);
     }
+    // Nobody draws the overlay after the effects any more: the tree draws it again.
+    if (toolkit::GRoot* root = toolkit::GRoot::inst(); root && root == drawAfterRoot_)
+        root->DeferOverlay(INT_MAX);
     if (g_layer == this) g_layer = nullptr;
 }
 
@@ -200,6 +207,7 @@ void EffectLayer::PlaceDrawHook() {
     if (drawHook_) app.RemoveFrameHook(drawHook_);
     drawHook_ = app.AddFrameHook(engine::FramePhase::Draw, [this, &app](double) { Draw(app.renderer()); });
     drawAfterRoot_ = toolkit::GRoot::inst();
+    if (toolkit::GRoot* root = toolkit::GRoot::inst()) root->DeferOverlay(AdOverlay::kBannerSorting);
 }
 
 engine::ParticleImage EffectLayer::ResolveUiImage(const std::string& name) {
@@ -244,11 +252,15 @@ void EffectLayer::Update(double dt) {
 }
 
 void EffectLayer::Draw(engine::Renderer& renderer) {
-    const toolkit::GRoot* root = toolkit::GRoot::inst();
-    if (!root || particles_->EffectCount() == 0) return;
-    const engine::SceneTransform t = root->sceneTransform();
-    for (EffectDrawLayer band : {EffectDrawLayer::Ui, EffectDrawLayer::Top, EffectDrawLayer::CoinTop})
-        particles_->DrawLayer(renderer, t, static_cast<int>(band));
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root) return;
+    if (particles_->EffectCount() > 0) {
+        const engine::SceneTransform t = root->sceneTransform();
+        for (EffectDrawLayer band : {EffectDrawLayer::Ui, EffectDrawLayer::Top, EffectDrawLayer::CoinTop})
+            particles_->DrawLayer(renderer, t, static_cast<int>(band));
+    }
+    // Banners above the effects, full-screen adverts above everything.
+    root->DrawOverlay(renderer);
 }
 
 }  // namespace pebblix

@@ -15,6 +15,8 @@ class IUI {
     virtual toolkit::GComponent* Wnd() const = 0;
     virtual void RefashCoin(int value) = 0;
     virtual void ChangeLge() = 0;
+    // The back key (Escape, Android back) while this is the top window: true when it used it.
+    virtual bool OnBack() { return false; }
 };
 
 // Which banners a window wants while it is the top window: a sum of the bits, or NoPreference to

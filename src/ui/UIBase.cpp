@@ -1,16 +1,21 @@
 #include "ui/UIBase.h"
 
+#include <algorithm>
+
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "data/MyData.h"
+#include "data/PrefsCacheMgr.h"
 #include "data/SoundManager.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
+#include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
+#include "ui/AdOverlay.h"
 #include "ui/UIServices.h"
 #include "ui/UIUtils.h"
 
@@ -22,6 +27,7 @@ using toolkit::Transition;
 
 namespace {
 constexpr const char* kButtonSound = "通用按钮";
+constexpr const char* kRemoveAdsKey = "REMOVE_ADS";
 constexpr const char* kOpenSound = "界面弹出";
 
 int RandomBelow(int n) {
@@ -53,6 +59,7 @@ bool UIBaseWindow::Construct() {
     if (UIRoot::inst()) UIRoot::inst()->AddChild(this);
     WndCom->SetBatching(IsBatching());
     UIUtils::PlaceFullScreen(WndCom.get());
+    LayoutAroundBanners();
     InitLanguage();
     ShowOk();
     PreMove();
@@ -76,6 +83,46 @@ bool UIBaseWindow::Construct() {
     }
     if (close_btn) ShowEffect();
     return true;
+}
+
+void UIBaseWindow::LayoutAroundBanners() {
+    GComponent* w = WndCom.get();
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!w || !root) return;
+    const uint8_t mask = CanShowAdsBanner();
+    // No banners ever come once the player has paid them away.
+    if (mask == NoPreference || PrefsCacheMgr::GetInt(kRemoveAdsKey, 0) == 1) return;
+    const engine::Rect free = AdOverlay::FreeOfBanners(mask);
+    const engine::Vec2 tl = w->LocalToRoot({0, 0});
+    const float fullH = w->height();
+    const float top = std::max(tl.y, free.y);
+    const float bottom = std::min(tl.y + fullH, free.y + free.h);
+    if (bottom - top < 1 || (top <= tl.y && bottom >= tl.y + fullH)) return;
+    const float h = bottom - top;
+    // The window is placed by its centre (PlaceFullScreen).
+    w->SetSize(w->width(), h);
+    const engine::Vec2 now = w->LocalToRoot({0, 0});
+    w->SetXY(w->x(), w->y() + top - now.y);
+    // Backdrops and background pictures still fill the screen: a banner that has not loaded leaves
+    // no hole behind it.
+    for (const auto& child : w->children()) {
+        GObject* c = child.get();
+        if (!(c->relations() & toolkit::kRelationHeight)) continue;
+        if (!c->asGraph() && !c->asLoader() && !c->asImage()) continue;
+        c->SetSize(c->width(), fullH);
+        c->SetXY(c->x(), tl.y - top);
+    }
+    GObject* panel = w->GetChild("dipanel");
+    if (!panel || !panel->pivotAsAnchor()) return;
+    // Room for the ribbon and close button that stand out above a panel.
+    constexpr float kAbove = 56, kBelow = 16;
+    const float room = h - kAbove - kBelow;
+    const float s = room < panel->height() ? std::max(room, 1.0f) / panel->height() : 1.0f;
+    panel->SetScale(s, s);
+    const float half = panel->height() * s * panel->pivotY();
+    const float rest = panel->height() * s - half;
+    panel->SetXY(panel->x(),
+                 std::clamp(panel->y(), kAbove + half, std::max(kAbove + half, h - kBelow - rest)));
 }
 
 void UIBaseWindow::ClosePanel() {
@@ -176,6 +223,12 @@ void UIBaseWindow::FinishClose() {
     close_panel = close_btn = Icon_ = CoinBtn_ = nullptr;
     show_act = close_act = {};
     DropInstance();
+}
+
+bool UIBaseWindow::OnBack() {
+    if (!close_btn && !close_panel) return false;
+    Close();
+    return true;
 }
 
 void UIBaseWindow::Close() {

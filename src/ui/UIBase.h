@@ -38,8 +38,11 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     LifeToken Life() const { return life_; }
     // Disposes the window's component; whoever owns a window calls it before destroying it.
     void DisposeComponent();
-    void RefashCoin(int /*value*/) override {}
+    // Every coin display follows the balance (the window root passes each change on).
+    void RefashCoin(int value) override { UpdateCoin(value); }
     void ChangeLge() override {}
+    // A window that can be closed by a tap closes.
+    bool OnBack() override;
     virtual std::string PkgName() const { return "Game"; }
     virtual bool IsBatching() const { return true; }
     // A tap on "close_panel" closes the window.
@@ -63,6 +66,11 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     // The frame tick of the windows that animate by time.
     virtual void Update(int /*t1*/, float /*t2*/) {}
     uint8_t CanShowAdsBanner() const override { return BottomBanner; }
+
+    // Keeps the window clear of the banners it asks for (CanShowAdsBanner): it shrinks to the strip
+    // between them, so children tied to its bottom move up; its backdrop still covers the screen and
+    // a "dipanel" that no longer fits is scaled down, centred in the strip.
+    void LayoutAroundBanners();
 
     void UpdateCoin(int num);
     // The background picture of the chosen theme in the loader "icon".

@@ -37,6 +37,12 @@ bool UIBaseManaged::Exist() const {
     return Wnd_ && !Wnd_->isDisposed();
 }
 
+bool UIBaseManaged::OnBack() {
+    if (!CloseBtn_) return false;
+    OnCloseBtn(nullptr);
+    return true;
+}
+
 void UIBaseManaged::RefashCoin(int value) {
     if (CoinBtn_) CoinBtn_->SetText(std::to_string(value));
 }

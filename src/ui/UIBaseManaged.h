@@ -51,6 +51,7 @@ class UIBaseManaged : public IUI, public IAdsStatus, public ITime {
     virtual void InitCloseBtn();
     virtual void BlankOnClick();
     virtual void OnCloseBtn(toolkit::EventContext* ev);
+    bool OnBack() override;
     virtual void InitCoinBtn();
     virtual bool OnShow() { return true; }
     virtual bool OnOpen();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Msg.h"
+#include "engine/app.h"
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
@@ -125,6 +126,14 @@ void UIRoot::Retire(std::shared_ptr<void> object) {
 
 void UIRoot::OnUpdate(int tick) {
     retired_.clear();
+    if (engine::App::HasCurrent()) {
+        // The manager tick may run more than once a frame; a press is handled once.
+        engine::App& app = engine::App::Current();
+        if (app.input().backPresses() > 0 && app.time().frameCount() != backFrame_) {
+            backFrame_ = app.time().frameCount();
+            OnBack();
+        }
+    }
     const auto windows = Data_;
     for (IUI* ui : windows)
         if (auto* timed = dynamic_cast<ITime*>(ui); timed && Contains(ui)) timed->OnUpdate(tick);
@@ -140,6 +149,19 @@ void UIRoot::OnUpdate(int tick) {
         NoUseTouchTime_ -= kIdleRepeatMs;
         Msg::Send(MsgID::NoClicksForLongTime);
         NoUseEvent_ = true;
+    }
+}
+
+void UIRoot::OnBack() {
+    toolkit::GRoot* root = toolkit::GRoot::inst();
+    if (!root || !root->touchable()) return;
+    if (toolkit::GObject* ad = root->GetChild("AdOverlay"); ad && ad->visible()) return;
+    const auto windows = Data_;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        toolkit::GComponent* wnd = (*it)->Wnd();
+        if (!wnd || wnd->isDisposed() || !wnd->visible()) continue;
+        (*it)->OnBack();
+        return;
     }
 }
 

@@ -44,6 +44,9 @@ class UIRoot : public MessagerBase, public IMgr, public ITime, public engine::Cu
     IMsgRst* RefashCoin(IMsg* msg);
     // Any touch on the root.
     void OnNoUse();
+    // The back key: the top window on screen closes (or does what its back means); nothing while
+    // the UI is locked or a full-screen advert is up.
+    void OnBack();
 
     // Takes a window object that goes away out of the stack, leaving its component alone.
     void Forget(IUI* ui);
@@ -71,6 +74,7 @@ class UIRoot : public MessagerBase, public IMgr, public ITime, public engine::Cu
     int Time_ = 0;
     int NoUseTouchTime_ = 0;
     bool NoUseEvent_ = false;
+    int64_t backFrame_ = -1;  // the frame whose back presses were handled
     std::vector<std::shared_ptr<void>> retired_;
 };
 

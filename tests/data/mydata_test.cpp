@@ -224,7 +224,7 @@ TEST_F(MyDataTest, FreeCoinClaimsCountPerDayUnderThatDaysKey) {
     }
     EXPECT_FALSE(MyData::CanShowFreeCoin());
     Flush();
-    EXPECT_EQ(env.OpenDisk()->GetInt("Coin202535"), 3);
+    EXPECT_EQ(env.OpenDisk()->GetInt("Coin20250305"), 3);
 
     Restart();
     env.clock->ms = test::LocalNoonMs(2025, 3, 5);
@@ -238,8 +238,19 @@ TEST_F(MyDataTest, FreeCoinClaimsCountPerDayUnderThatDaysKey) {
     MyData::AddFreeCoin();
     Flush();
     auto disk = env.OpenDisk();
-    EXPECT_EQ(disk->GetInt("Coin202536"), 1);
-    EXPECT_EQ(disk->GetInt("Coin202535"), 3);
+    EXPECT_EQ(disk->GetInt("Coin20250306"), 1);
+    EXPECT_EQ(disk->GetInt("Coin20250305"), 3);
+}
+
+// Unpadded, 11 January and 1 November were both "Coin2025111": a claim on one used up the other.
+TEST_F(MyDataTest, FreeCoinDaysThatReadAlikeUnpaddedKeepTheirOwnClaims) {
+    env.clock->ms = test::LocalNoonMs(2025, 1, 11);
+    MyData data;
+    for (int i = 0; i < 3; ++i) MyData::AddFreeCoin();
+    EXPECT_FALSE(MyData::CanShowFreeCoin());
+    env.clock->ms = test::LocalNoonMs(2025, 11, 1);
+    EXPECT_TRUE(MyData::CanShowFreeCoin());
+    EXPECT_EQ(MyData::PaddedYMD(), "20251101");
 }
 
 TEST_F(MyDataTest, ACorruptStarRecordStartsEmptyAndLosesNothingElse) {

@@ -42,6 +42,18 @@ GameHarness::~GameHarness() {
     game_.reset();
 }
 
+engine::Color GameHarness::Pixel(float x, float y) {
+    engine::Renderer& r = app().renderer();
+    std::vector<uint8_t> rgba;
+    if (!r.ReadPixels(rgba)) return {0, 0, 0, 255};
+    const engine::Vec2 s = game().DesignToScreen({x, y});
+    const int px = static_cast<int>(s.x), py = static_cast<int>(s.y);
+    if (px < 0 || py < 0 || px >= r.width() || py >= r.height()) return {0, 0, 0, 255};
+    const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(r.width()) + static_cast<size_t>(px)) * 4;
+    if (i + 3 >= rgba.size()) return {0, 0, 0, 255};
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
 void GameHarness::Frames(int n) {
     for (int i = 0; i < n; ++i) app().Step(app().options().fixedStep);
 }

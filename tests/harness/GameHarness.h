@@ -36,6 +36,10 @@ class GameHarness {
     void Run(double seconds) { runner_->Wait(seconds); }
     void Frames(int n);
     void Tap(float x, float y) { runner_->Tap(x, y); }
+    // The colour of the last frame at a point of the root (design units); black off screen.
+    engine::Color Pixel(float x, float y);
+    // The back key (Escape / Android back), handled in the next frame.
+    void Back() { app().input().PushBack(); }
     // Ends this run and starts a new one on the same data directory (an app restart).
     void Restart();
 

@@ -110,7 +110,21 @@ TEST(LevelWindowShots, FitInEnglishArabicAndChinese) {
                                ("pebblix_lv_" + std::string(s.name) + "_" + lang + ".png"))
                                   .string();
             ASSERT_TRUE(h.game().app().renderer().SavePng(path));
-            EXPECT_GT(std::filesystem::file_size(path), 10000u);
+            // The window is on screen: its panel is drawn, lighter than the dimmed game beside it.
+            GObject* panel = w->Wnd()->GetChild("dipanel");
+            if (!panel) {
+                // The level list has no panel: its blue back button is drawn.
+                GObject* back = w->Wnd()->GetChild("BackBtn");
+                ASSERT_NE(back, nullptr);
+                const engine::Vec2 b = back->LocalToRoot({back->width() * 0.5f, back->height() * 0.2f});
+                const engine::Color px = h.Pixel(b.x, b.y);
+                EXPECT_GT(px.b, px.r + 60) << s.name;
+                continue;
+            }
+            const engine::Vec2 c = panel->LocalToRoot({panel->width() * 0.07f, panel->height() * 0.5f});
+            const engine::Color inside = h.Pixel(c.x, c.y);
+            const engine::Color beside = h.Pixel(4, c.y);
+            EXPECT_GT(inside.r + inside.g + inside.b, beside.r + beside.g + beside.b + 150) << s.name;
         }
     }
     std::cout << "level window shots: " << std::filesystem::temp_directory_path().string()

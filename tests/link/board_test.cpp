@@ -64,10 +64,9 @@ class FakeView : public ILLLookView {
     }
     void MoveXY(const std::vector<LLLBox*>&, bool) override { ++moves; }
     void BeginGame() override { ++begins; }
-    bool UpdateBar(int cur, int all) override {
+    void UpdateBar(int cur, int all) override {
         barCur = cur;
         barAll = all;
-        return false;
     }
     void ReleaseShown() {
         for (LLLBox* b : shown) PoolsMgr::Reset(b);

@@ -24,12 +24,14 @@ std::set<int> Draws(bool changeTools, int times = 400) {
 TEST_F(Catalogue, NewBoardsTakeTheImageSetTheStarTotalUnlocks) {
     stars = 0;
     EXPECT_EQ(Draws(false), (std::set<int>{9, 11, 32, 28}));
-    stars = 1;
-    EXPECT_EQ(Draws(false, 20), (std::set<int>{9}));
-    stars = 31;  // slot 4 needs 30: the board right after the unlock shows it
+    stars = 29;
+    EXPECT_EQ(Draws(false), (std::set<int>{9, 11, 32, 28}));
+    stars = 30;  // slot 4 needs 30: open at 30, and the board right after the unlock shows it
     EXPECT_EQ(Draws(false, 20), (std::set<int>{34}));
     EXPECT_EQ(Draws(true), (std::set<int>{9, 11, 32, 28, 34}));
-    stars = 32;
+    EXPECT_TRUE(ImgMgr::IsOpen(30, 4));
+    EXPECT_FALSE(ImgMgr::IsOpen(29, 4));
+    stars = 31;
     EXPECT_EQ(Draws(false), (std::set<int>{9, 11, 32, 28, 34}));
     // A set bought with coins is open whatever the stars; one switched off is not used.
     ImgMgr::SetStatus(9);
@@ -131,8 +133,14 @@ TEST_F(Catalogue, LevelsPastTheLastRecordComeFromTheLastFifteenHundred) {
     ASSERT_EQ(levels.Load(LevelLines(1600)), 1600);
     EXPECT_EQ(levels.GetLvData(1)->ID_, 1);
     EXPECT_EQ(levels.GetLvData(1599)->ID_, 1599);
+    // Each level past the records always gets the same record, so its saved board resumes on its
+    // shape; the levels together spread over the whole tail.
     std::set<int> seen;
-    for (int i = 0; i < 20000; ++i) seen.insert(levels.GetLvData(1600 + i % 50)->ID_);
+    for (int lv = 1600; lv < 21600; ++lv) {
+        const int id = levels.GetLvData(lv)->ID_;
+        ASSERT_EQ(levels.GetLvData(lv)->ID_, id) << "level " << lv;
+        seen.insert(id);
+    }
     EXPECT_EQ(*seen.begin(), 100);
     EXPECT_EQ(*seen.rbegin(), 1599);
     EXPECT_GT(seen.size(), 1400u);
@@ -140,7 +148,7 @@ TEST_F(Catalogue, LevelsPastTheLastRecordComeFromTheLastFifteenHundred) {
     LevelMgr few;  // fewer records than the tail: all of them take part
     ASSERT_EQ(few.Load(LevelLines(10)), 10);
     std::set<int> small;
-    for (int i = 0; i < 500; ++i) small.insert(few.GetLvData(10)->ID_);
+    for (int lv = 10; lv < 510; ++lv) small.insert(few.GetLvData(lv)->ID_);
     EXPECT_EQ(small.size(), 10u);
     EXPECT_EQ(LevelMgr::inst(), &few);
 

@@ -238,3 +238,32 @@ TEST(CtrlInGame, TheTimerManagerTicksTheBoard) {
 
 }  // namespace
 }  // namespace pebblix::test
+
+namespace pebblix::test {
+namespace {
+
+// A level whose shape is missing or malformed is not an empty screen for ever: the nearest record
+// below with a usable shape is dealt instead.
+TEST_F(RulesFixture, ALevelWithoutAUsableShapeDealsTheRecordBelow) {
+    shapes.Load(
+        "outline\twidth\theight\tcells\n_ID\t_Row\t_Col\t_Datas\n"
+        "5050\t5\t5\t10001/00000/00100/00000/10001\n6080\t6\t8\tnot/a/shape\n",
+        "shapes");
+    levels.Load(
+        "level\tshape\tseconds\tbombs\tup\tdown\tleft\tright\thammers\n"
+        "_ID\t_Shapeid\t_Time\t_Boom\t_Up\t_Down\t_Left\t_Right\t_Props\n"
+        "0\t5050\t120\t0\t0\t0\t0\t0\t0\n1\t5050\t120\t0\t0\t0\t0\t0\t0\n"
+        "2\t6080\t120\t0\t0\t0\t0\t0\t0\n",
+        "levels");
+    LLLookCtrl ctrl(view.get());
+    GameCtrl::SelectGame(&ctrl);
+    ASSERT_TRUE(ctrl.StartLevel(2));
+    EXPECT_EQ(ctrl.Status_, GameTypeStatus::Update);
+    EXPECT_EQ(ctrl.Logic_.Lv(), 2);
+    EXPECT_EQ(ctrl.Logic_.ModelStr_, "5-5") << "record 1's board";
+    EXPECT_FALSE(ctrl.Logic_.Box_.empty());
+    GameCtrl::Forget(&ctrl);
+}
+
+}  // namespace
+}  // namespace pebblix::test

@@ -109,7 +109,7 @@ TEST_F(Props, EachPropSpendsAHeldOneThenCoinsAndIsRefusedWhenTheWalletCannotPay)
     }
 }
 
-TEST_F(Props, TheHintIsFreeBelowLevelThreeAndAHintWithoutAMoveIsPaidForNothing) {
+TEST_F(Props, TheHintIsFreeBelowLevelThreeAndAHintWithoutAMoveCostsNothing) {
     for (int lv : {1, 2}) {
         Deal(lv, kBoard);
         MyData::Tip_Num = 0;
@@ -124,10 +124,14 @@ TEST_F(Props, TheHintIsFreeBelowLevelThreeAndAHintWithoutAMoveIsPaidForNothing) 
     MyData::Tip_Num = 1;
     view->used.clear();
     const int tips = view->tips;
-    EXPECT_EQ(logic.OnTips(), LLKPropResult::Wasted);
-    EXPECT_EQ(MyData::Tip_Num, 0);
+    EXPECT_EQ(logic.OnTips(), LLKPropResult::Skipped);
+    EXPECT_EQ(MyData::Tip_Num, 1);
+    MyData::Tip_Num = 0;
+    MyData::SetCoinNum(500);
+    EXPECT_EQ(logic.OnTips(), LLKPropResult::Skipped);
+    EXPECT_EQ(MyData::CoinNum(), 500);
     EXPECT_EQ(view->tips, tips);
-    EXPECT_EQ(view->used, (std::vector<std::pair<LLKProp, bool>>{{LLKProp::Tip, false}}));
+    EXPECT_TRUE(view->used.empty());
 }
 
 TEST_F(Props, APropWithNothingToDoCostsNothing) {

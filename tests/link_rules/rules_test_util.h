@@ -56,10 +56,9 @@ class FakeView : public ILLLookWindow {
     }
     void MoveXY(const std::vector<LLLBox*>&, bool b) override { moves.push_back(b); }
     void BeginGame() override { ++begins; }
-    bool UpdateBar(int cur, int) override {
+    void UpdateBar(int cur, int) override {
         ++bars;
         barCur = cur;
-        return false;
     }
     void OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) override {
         linked.push_back({Snapshot({a, b}), path.size()});

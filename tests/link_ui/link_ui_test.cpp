@@ -110,14 +110,30 @@ TEST(LinkWindowLayout, TilesSitOnTheirCells) {
     EXPECT_FLOAT_EQ(far.y - (lastCell.y + 60), 20);
 }
 
+// Level 88 deals a full 7 x 10 board: its corner tiles sit 10 px in from the board's corner and
+// (s + 5) px apart, and the far corner tile ends inside the board's frame.
 TEST(LinkWindowLayout, SevenByTenCorners) {
-    Play p(1);
+    Play p(88);
+    p.h.Run(2.0);  // the entrance is over
     LLLookWnd* w = p.wnd();
     ASSERT_NE(w, nullptr);
-    // The corner formula of any board, checked on a 7-10 layout's numbers.
-    const int s = LLLookWnd::SizeFor("7-10");
-    EXPECT_EQ(10 + 6 * (s + 5), 490);
-    EXPECT_EQ(10 + 9 * (s + 5), 730);
+    ASSERT_EQ(p.logic().MaxWidth_, 7);
+    ASSERT_EQ(p.logic().MaxHeight_, 10);
+    const float s = static_cast<float>(LLLookWnd::SizeFor("7-10"));
+    const GButton* first = w->FindBox(1, 1);
+    const GButton* last = w->FindBox(7, 10);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(Near(first->xy(), {10, 10}));
+    EXPECT_TRUE(Near(last->xy(), {10 + 6 * (s + 5), 10 + 9 * (s + 5)}));
+    EXPECT_TRUE(Near(last->xy(), {490, 730}));
+    EXPECT_FLOAT_EQ(last->width(), s);
+    const GObject* frame = w->Wnd()->GetChildByPath("root.rootbg");
+    ASSERT_NE(frame, nullptr);
+    const engine::Vec2 end = last->LocalToRoot({s, s});
+    const engine::Vec2 frameEnd = frame->LocalToRoot({frame->width(), frame->height()});
+    EXPECT_LE(end.x, frameEnd.x);
+    EXPECT_LE(end.y, frameEnd.y);
 }
 
 TEST(LinkWindowPlay, LevelOnePlayedToTheWin) {

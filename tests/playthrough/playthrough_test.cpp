@@ -1,89 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "data/MyData.h"
-#include "harness/GameHarness.h"
-#include "link/LLLookCtrl.h"
-#include "link/LLLookViewHost.h"
-#include "link/LLLookWnd.h"
-#include "link/board/LLLBox.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/GameOverWnd.h"
-#include "link/windows/TimeTipWnd.h"
+#include "meta/DepositWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/UnlockWnd.h"
-#include "toolkit/GButton.h"
-#include "toolkit/GComponent.h"
-#include "toolkit/GLoader.h"
+#include "playthrough/Player.h"
+#include "toolkit/GProgressBar.h"
 
 namespace pebblix {
 namespace {
 
-using test::GameHarness;
-using toolkit::GButton;
+using namespace play;
 using toolkit::GObject;
-
-constexpr int kStartCoins = 100;
-
-GameOptions Phone(std::vector<std::string> settings) {
-    GameOptions o;
-    o.width = 640;
-    o.height = 1136;
-    o.settings = std::move(settings);
-    o.settings.push_back("ads.demoEnabled=false");
-    return o;
-}
-
-struct Player {
-    explicit Player(GameOptions o) : h(std::move(o)) {}
-    LLLookWnd* wnd() { return LLLookViewHost::inst() ? LLLookViewHost::inst()->Wnd() : nullptr; }
-    LLLookLogic& logic() { return LLLookViewHost::inst()->Ctrl()->Logic_; }
-
-    void TapObject(const GObject* b) {
-        const engine::Vec2 p = b->LocalToRoot({b->width() * 0.5f, b->height() * 0.5f});
-        h.Tap(p.x, p.y);
-    }
-    GObject* ResultChild(const char* path) {
-        if (!GameOverWnd::Exist() || !GameOverWnd::Instance()->Wnd()) return nullptr;
-        return GameOverWnd::Instance()->Wnd()->GetChildByPath(path);
-    }
-
-    // Links pairs found by the board's own search until the board is empty, then waits for the
-    // result; false when the board stops offering pairs or no result comes.
-    bool WinBoard() {
-        for (int guard = 0; guard < 300 && !logic().Box_.empty(); ++guard) {
-            // The time tip of level 3 covers the board until it is acknowledged.
-            if (TimeTipWnd::Exist()) {
-                GObject* ok = TimeTipWnd::Instance()->Wnd()->GetChildByPath("dipanel.okBtn");
-                if (!ok) return false;
-                TapObject(ok);
-                h.Run(0.6);
-                continue;
-            }
-            std::vector<Point> points;
-            if (!logic().DrawLine(points) || points.size() < 2) {
-                h.Run(0.5);  // a reshuffle may be under way
-                continue;
-            }
-            GButton* a = wnd()->FindBox(points.front().X, points.front().Y);
-            GButton* b = wnd()->FindBox(points.back().X, points.back().Y);
-            if (!a || !b) return false;
-            TapObject(a);
-            TapObject(b);
-            h.Run(1.4);
-        }
-        if (!logic().Box_.empty()) return false;
-        for (int i = 0; i < 40 && !GameOverWnd::Exist(); ++i) h.Run(0.25);
-        if (!GameOverWnd::Exist()) return false;
-        h.Run(4.0);  // stars, reward bar and buttons appear
-        return GameOverWnd::Instance()->IsWin();
-    }
-
-    GameHarness h;
-};
 
 TEST(Playthrough, FirstLaunchThroughThreeLevelsAndRestart) {
     Player p(Phone({}));
@@ -120,6 +52,7 @@ TEST(Playthrough, FirstLaunchThroughThreeLevelsAndRestart) {
         EXPECT_EQ(ImgMgr::CurLv(), lv + 1);
     }
     EXPECT_FALSE(p.wnd()->BoxComs().empty()) << "level 4 is on the board";
+    EXPECT_EQ(p.timeTips, 1) << "level 3, the first with a clock, explains it once";
 
     p.h.Restart();
     p.h.Run(3.0);
@@ -186,6 +119,101 @@ TEST(Playthrough, ReplayWithoutNewStarsAnnouncesNothing) {
     EXPECT_FALSE(UnlockWnd::Exist());
     EXPECT_FALSE(GameOverWnd::Exist());
     EXPECT_EQ(ImgMgr::CurLv(), 2);
+}
+
+// A new player from a fresh data directory, with the demo adverts: plays on from the first level
+// until the piggy bank is full, meeting the clock, bomb and hammer tips on the way, then opens the
+// bank from the result window, watches its three videos and claims the 600 coins.
+TEST(Playthrough, FreshPlayerMeetsTheTipsAndClaimsThePiggyBank) {
+    Player p(Phone({"ads.demoAlwaysFill=true", "ads.demoVideoSeconds=1", "ads.demoInterstitialSeconds=1",
+                    "ads.demoLoadSeconds=0.2"},
+                   true));
+    p.h.Run(3.0);
+    ASSERT_NE(p.wnd(), nullptr);
+    GObject* skip = p.wnd()->Wnd()->GetChild("SKIPBtn");
+    ASSERT_NE(skip, nullptr);
+    p.TapObject(skip);
+    p.h.Run(1.5);
+    ASSERT_FALSE(p.logic().isGuide);
+
+    bool full = false;
+    for (int lv = 1; lv <= 40; ++lv) {
+        SCOPED_TRACE("level " + std::to_string(lv));
+        ASSERT_EQ(p.logic().Lv(), lv);
+        ASSERT_TRUE(p.WinBoard());
+        if (MyData::CurBox() >= MyData::GoldenPigBoxMax2 && lv >= 25) {
+            full = true;
+            break;
+        }
+        GObject* next = p.ResultChild("dipanel.NextBtn");
+        ASSERT_NE(next, nullptr);
+        p.TapObject(next);
+        p.h.Run(2.5);
+        if (UnlockWnd::Exist()) {
+            p.TapObject(UnlockWnd::Instance()->Wnd()->GetChildByPath("dipanel.okBtn"));
+            p.h.Run(1.0);
+        }
+        p.SitOutAd();  // the interstitial from level 6 on
+        p.h.Run(1.5);
+    }
+    ASSERT_TRUE(full) << "the piggy bank filled";
+    EXPECT_EQ(p.timeTips, 1);
+    EXPECT_EQ(p.bombTips, 1) << "level 16 has the first bombs";
+    EXPECT_EQ(p.hammerTips, 1) << "level 25 has the first hammer";
+
+    // The result's piggy button shows the full bank and opens it.
+    p.h.Run(2.0);
+    GObject* box = p.ResultChild("boxBtn");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), std::to_string(MyData::GoldenPigMax2));
+    p.TapObject(box);
+    p.h.Run(1.0);
+    ASSERT_TRUE(DepositWnd::Exist());
+    GObject* btn = DepositWnd::Instance()->Wnd()->GetChildByPath("dipanel.lookAdsBtn");
+    ASSERT_NE(btn, nullptr);
+    for (int video = 0; video < 3; ++video) {
+        SCOPED_TRACE("video " + std::to_string(video));
+        p.h.Run(1.0);  // the next video loads
+        p.TapObject(btn);
+        p.h.Run(0.5);
+        ASSERT_TRUE(p.AdOnScreen());
+        p.SitOutAd();
+        p.h.Run(0.5);
+    }
+    EXPECT_EQ(MyData::LookAdsNum_, 3);
+    const int before = MyData::CoinNum();
+    p.TapObject(btn);
+    p.h.Run(2.0);
+    EXPECT_EQ(MyData::CoinNum(), before + MyData::GoldenPigMax2);
+    EXPECT_EQ(MyData::CurBox(), 0);
+}
+
+// A replay that raises a level's stars across a theme's threshold fills the star bar and announces
+// the theme, like a first win would.
+TEST(Playthrough, ReplayThatCrossesAThresholdAnnouncesTheTheme) {
+    Player p(Phone({"dev.level=1"}));
+    p.h.Run(3.0);
+    ASSERT_NE(p.wnd(), nullptr);
+    ImgMgr::SetMaxLv(12);
+    MyData::OverGame(0, 1);  // played before, without a star
+    for (int lv = 2; lv <= 10; ++lv) MyData::OverGame(3, lv);
+    MyData::OverGame(2, 11);
+    ASSERT_EQ(MyData::GetSumStar(), 29);
+    ASSERT_TRUE(p.WinBoard());
+    if (MyData::GetStar(1) < 1) GTEST_SKIP() << "the level was won without a star";
+    GObject* bar = p.ResultChild("dipanel.bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->asProgress(), nullptr);
+    EXPECT_EQ(bar->asProgress()->max(), 30) << "the goal this win played toward";
+    EXPECT_EQ(bar->asProgress()->value(), 30) << "reached: a full bar";
+    GObject* next = p.ResultChild("dipanel.NextBtn");
+    ASSERT_NE(next, nullptr);
+    p.TapObject(next);
+    p.h.Run(3.0);
+    ASSERT_TRUE(UnlockWnd::Exist());
+    GObject* icon = UnlockWnd::Instance()->Wnd()->GetChildByPath("dipanel.icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->icon(), "ui://Game/t_34");
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ void Shot(GameHarness& h, const std::string& name) {
     h.Run(0.8);
     const auto path = (std::filesystem::temp_directory_path() / ("pebblix_shop_" + name + ".png")).string();
     ASSERT_TRUE(h.app().renderer().SavePng(path));
-    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    // Something is drawn at the screen's centre: the open window's panel, not the bare root.
+    const engine::Color c = h.Pixel(320, 568);
+    const engine::Color corner = h.Pixel(2, 2);
+    EXPECT_NE(c, corner) << name;
     std::cout << "shot: " << path << "\n";
 }
 

@@ -254,7 +254,7 @@ TEST(Shop, CoinPackPaysOnlyWhenThePurchaseSucceeds) {
     }
 }
 
-TEST(Shop, BundleAddsPropsAtOnceAndCoinsWhenTheCoinLands) {
+TEST(Shop, BundleAddsPropsAndCoinsAtThePurchase) {
     ShopGame g;
     MyData::SetCoinNum(0);
     const int bom = MyData::Bom_Num, ref = MyData::Refash_Num, tip = MyData::Tip_Num, img = MyData::Img_Num;
@@ -267,10 +267,27 @@ TEST(Shop, BundleAddsPropsAtOnceAndCoinsWhenTheCoinLands) {
     EXPECT_EQ(MyData::Refash_Num, ref + 8);
     EXPECT_EQ(MyData::Tip_Num, tip + 16);
     EXPECT_EQ(MyData::Img_Num, img + 4);
-    EXPECT_EQ(MyData::CoinNum(), 0);
+    EXPECT_EQ(MyData::CoinNum(), 3500) << "paid for, so credited before the coin lands";
     ShopWnd::Instance()->Close();  // closing does not take the reward away
     g.h.Run(2.0);
     EXPECT_EQ(MyData::CoinNum(), 3500);
+}
+
+// A coin pack is the player's as the store reports it: quitting while the coin flies keeps it.
+TEST(Shop, CoinPackSurvivesAQuitDuringTheCoinFlight) {
+    ShopGame g;
+    MyData::SetCoinNum(100);
+    ASSERT_NE(g.OpenShop(), nullptr);
+    ShopWnd::Instance()->OnBuy(3);  // coin pack 2
+    g.h.Run(0.6);
+    TapObject(g.h, TestStoreWnd::Instance()->BuyBtn());
+    g.h.Run(0.3);  // answered; the coin is still on its way
+    EXPECT_EQ(MyData::CoinNum(), 510);
+    ASSERT_NE(ShopWnd::Instance()->CoinBtn(), nullptr);
+    EXPECT_EQ(ShopWnd::Instance()->CoinBtn()->text(), "510");
+    g.h.Restart();
+    StartUp(g.h);
+    EXPECT_EQ(MyData::CoinNum(), 510);
 }
 
 TEST(Shop, RemoveAdsIsStoredAtOnce) {

@@ -4,6 +4,7 @@
 #include "core/AppParam.h"
 #include "data/MyData.h"
 #include "toolkit/Transition.h"
+#include "ui/AdOverlay.h"
 #include "ui/UIRoot.h"
 #include "ui/UIServices.h"
 #include "ui/UIUtils.h"
@@ -27,10 +28,13 @@ TEST(SingletonWindow, ClosedWindowIsBuiltAfreshByInstance) {
     EXPECT_EQ(TestPauseWnd::created, 1);
     ASSERT_FALSE(UIRoot::inst()->Data().empty());
     EXPECT_EQ(UIRoot::inst()->Data().back(), w);
-    // Full screen at offxy.
+    // Full width at offxy, between the banners it asks for (the big one above, the bottom one below).
+    const engine::Rect free = AdOverlay::FreeOfBanners(w->CanShowAdsBanner());
+    ASSERT_GT(free.y, 400.0f);
     EXPECT_FLOAT_EQ(w->Wnd()->width(), static_cast<float>(AppParam::GUIBaseWidth()));
-    EXPECT_FLOAT_EQ(w->Wnd()->height(), static_cast<float>(AppParam::GUIBaseHeight()));
-    EXPECT_EQ(w->Wnd()->xy(), AppParam::offxy);
+    EXPECT_FLOAT_EQ(w->Wnd()->height(), free.h);
+    EXPECT_FLOAT_EQ(w->Wnd()->LocalToRoot({0, 0}).y, free.y);
+    EXPECT_FLOAT_EQ(w->Wnd()->x(), AppParam::offxy.x);
     std::weak_ptr<GObject> first = w->Wnd()->weak_from_this();
     h.Run(0.6);
 

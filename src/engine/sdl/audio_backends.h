@@ -35,11 +35,14 @@ class SilentAudio final : public Audio {
 
     bool Loop(SourceId s) const;
     float lastOneShotVolume() const { return lastOneShotVolume_; }
+    // One-shots of one clip so far.
+    uint64_t oneShotsOf(ClipId clip) const { return clip < clips_.size() ? clips_[clip].shots : 0; }
 
   private:
     struct ClipInfo {
         std::string name;
         float length = 0;
+        uint64_t shots = 0;
     };
     struct Source {
         ClipId clip = 0;

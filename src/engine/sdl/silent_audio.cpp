@@ -114,6 +114,7 @@ float SilentAudio::ClipLength(ClipId clip) const {
 void SilentAudio::PlayOneShot(ClipId clip, float volume) {
     if (clip == 0 || clip >= clips_.size()) return;
     ++oneShots_;
+    ++clips_[clip].shots;
     lastOneShotVolume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 

@@ -155,6 +155,11 @@ class WindowedPlatform final : public Platform {
                     fingerDown_ = false;
                     Push(input, PointerPhase::Ended, TouchPos(e.tfinger.x, e.tfinger.y));
                     break;
+                case SDL_KEYDOWN:
+                    if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                                          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+                        input.PushBack();
+                    break;
                 case SDL_RENDER_DEVICE_RESET:
                     sdl::WarnOnce("device-reset",
                                   "window: the graphics device was reset; textures may be lost");
@@ -253,7 +258,8 @@ void FitToDisplay(int& w, int& h) {
 std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the app loop paces itself
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key comes to the game as a key
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");              // the app loop paces itself
     SDL_SetHint(SDL_HINT_APP_NAME, cfg.title.c_str());
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         sdl::LogSdlError("window: SDL video cannot start");

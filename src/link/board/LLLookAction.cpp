@@ -58,6 +58,14 @@ bool LLLookAction::FindBox(const std::vector<LLLBox*>& _Box, int x, int y) {
     return std::any_of(_Box.begin(), _Box.end(), [&](const LLLBox* b) { return b->X == x && b->Y == y; });
 }
 
+std::vector<LLLKAction> LLLookAction::Directions(int lv) {
+    const int row = ((lv - 1) % kRows + kRows) % kRows;
+    std::vector<LLLKAction> out;
+    for (LLLKAction a : Actions_[static_cast<size_t>(row)])
+        if (a == A::UP || a == A::DOWN || a == A::LEFT || a == A::RIGHT) out.push_back(a);
+    return out;
+}
+
 bool LLLookAction::Change(int _Lv, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
     const int row = ((_Lv - 1) % kRows + kRows) % kRows;  // level 0 or below cannot index past the table
     const std::vector<LLLKAction>& cycle = Actions_[static_cast<size_t>(row)];

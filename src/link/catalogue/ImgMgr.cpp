@@ -128,14 +128,15 @@ void ImgMgr::Save() {
 bool ImgMgr::IsOpen(int starNum, int i) {
     if (i < 0 || i >= kSetCount) return false;
     const size_t k = static_cast<size_t>(i);
-    return (Lvs[k] < starNum || LvStatus[k] == 1) && LvClose[k] == 1;
+    // Open at the threshold, as the themes window and the unlock announcement count it.
+    return (Lvs[k] <= starNum || LvStatus[k] == 1) && LvClose[k] == 1;
 }
 
 int ImgMgr::GetRandomImg(bool changeTools) {
     const int stars = StarSum();
     if (!changeTools)
         for (size_t i = 0; i < Sort.size(); ++i)
-            if (stars == Lvs[i] + 1) return Sort[i];
+            if (Lvs[i] > 0 && stars == Lvs[i]) return Sort[i];  // a set just unlocked comes first
     RandomRange_.clear();
     for (int i = 0; i < kSetCount; ++i)
         if (IsOpen(stars, i)) RandomRange_.push_back(Sort[static_cast<size_t>(i)]);
@@ -187,7 +188,10 @@ void ImgMgr::SetBgStatus(int index) {
 }
 
 int ImgMgr::GetNextStar() {
-    const int stars = StarSum();
+    return GetNextStar(StarSum());
+}
+
+int ImgMgr::GetNextStar(int stars) {
     for (int need : Lvs)
         if (need != 0 && need > stars) return need;
     return 0;

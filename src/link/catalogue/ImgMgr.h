@@ -56,6 +56,8 @@ class ImgMgr {
     static void SetBgStatus(int index);
     // The next unlock goal in stars, or 0 when every set is unlocked.
     static int GetNextStar();
+    // The next star goal above a star total: the first threshold higher than it, 0 past the last.
+    static int GetNextStar(int stars);
     // The set id of the first slot not yet passed by the star total, or 0.
     static int GetIndex();
 

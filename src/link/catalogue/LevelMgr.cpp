@@ -1,6 +1,7 @@
 #include "link/catalogue/LevelMgr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -117,8 +118,12 @@ const LevelData* LevelMgr::GetLvData(int curLv) const {
     }
     if (curLv < 0) return &Data_[0];
     if (curLv < count) return &Data_[static_cast<size_t>(curLv)];
+    // Past the last record a level borrows one of the last records, always the same one for the
+    // same level, so that its saved board resumes on the shape it was dealt on.
     const int from = std::max(0, count - kReplayTail);
-    return &Data_[static_cast<size_t>(LinkRandom::Get().Range(from, count))];
+    const uint32_t mixed = static_cast<uint32_t>(curLv) * 2654435761u;
+    const int pick = from + static_cast<int>((mixed >> 8) % static_cast<uint32_t>(count - from));
+    return &Data_[static_cast<size_t>(pick)];
 }
 
 }  // namespace pebblix

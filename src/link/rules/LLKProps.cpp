@@ -99,15 +99,12 @@ LLKPropResult LLKRules::OnBom() {
 
 LLKPropResult LLKRules::OnTip(bool isAutoTip) {
     if (isTiping_ || Box_.empty() || isGuide) return LLKPropResult::Skipped;
+    // Looked for before paying: a hint with nothing to show costs nothing.
+    LLLBox *a, *b;
+    if (!FirstLinkable(a, b, path_)) return LLKPropResult::Skipped;
     if (Lv() >= 3 && !MyData::OnTip()) {
         Refused(LLKProp::Tip, !isAutoTip);
         return LLKPropResult::Refused;
-    }
-    LLLBox *a, *b;
-    if (!FirstLinkable(a, b, path_)) {
-        if (Lv() < 3) return LLKPropResult::Skipped;
-        Used(LLKProp::Tip, false);
-        return LLKPropResult::Wasted;
     }
     tipA_ = a;
     tipB_ = b;

@@ -124,8 +124,9 @@ bool LLKRules::TickBar(int tick) {
     if (idle_ < 0) {
         idle_ = kIdleTime;
         const bool autoTip = Lv() <= TIP_LV;
-        if (Wnd_) Wnd_->OnIdle(autoTip);
+        // The hint clears the tip label as it draws, so the idle text goes in after it.
         if (autoTip) OnTip(true);
+        if (Wnd_) Wnd_->OnIdle(autoTip);
     }
     bool boming = false;
     for (size_t i = 0; i < bomDatas_.size(); ++i) {
@@ -331,7 +332,10 @@ void LLKRules::ScheduleMoveCheck(int ms) {
 bool LLKRules::CanAutoRandomPos() {
     if (isGuide || Box_.empty()) return false;
     if (DrawLine(scratch_)) return false;
-    if (Wnd_) Wnd_->ClearSelect();
+    if (Wnd_) {
+        Wnd_->ClearSelect();
+        Wnd_->OnNoMoves();
+    }
     ResetLineTip();
     RandomPos(false, true);
     return true;

@@ -21,8 +21,7 @@ enum class LLKTask : int { USE_TIP = 36, USE_BOM = 44, USE_REFASH = 52, USE_PASS
 const char* LLKTaskName(LLKTask t);
 
 // Used: paid and done. Refused: nothing held, coins short. Skipped: nothing to do, nothing paid.
-// Wasted: paid, but there was nothing to show (a hint on a board without a move).
-enum class LLKPropResult : uint8_t { Used, Refused, Skipped, Wasted };
+enum class LLKPropResult : uint8_t { Used, Refused, Skipped };
 
 struct LLKPropLabel {
     std::string title;

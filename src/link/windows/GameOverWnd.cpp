@@ -35,14 +35,10 @@ namespace {
 // open at a time, so one slot is enough.
 std::string pendingTheme;
 
-// The board records the best stars before the result shows, so the total before the win is not
-// stored anywhere. Only a first win of the level is known to have added its stars; a replay is
-// taken to add none, so that an already announced theme is never announced again.
-int StarsBeforeWin(int total, int starLv) {
-    const int lv = ImgMgr::CurLv();
-    const bool firstWin = lv >= ImgMgr::MaxLv();
-    int gained = firstWin ? std::min(starLv, MyData::GetStar(lv)) : 0;
-    if (gained < 0) gained = 0;
+// The board records the best stars just before the result shows; what that record added (a first
+// win's stars, or a replay's improvement) gives the total before this win.
+int StarsBeforeWin(int total) {
+    const int gained = std::clamp(MyData::LastStarGain_, 0, total);
     return total - gained;
 }
 
@@ -79,12 +75,15 @@ void GameOverWnd::OnCreate() {
     _TaskBtn = find("taskBtn");
     if (_TaskBtn) _TaskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* s = find("shareBtn")) s->onClick.Add([] { Msg::Send(MsgID::OnShare); });
-    if (_BoxBtn) _BoxBtn->onClick.Add([] { Msg::Send(MsgID::OpenFreeGift); });
+    if (_BoxBtn)
+        _BoxBtn->onClick.Add([] {
+            SoundManager::PlayClip("通用按钮");
+            UIServices::Open("DepositWnd");
+        });
     level_windows::SetLabel(find("dipanel.nextLab"), Lge(LgeLib::NextCoin));
     level_windows::SetLabel(find("shareBtn"), Lge(LgeLib::Share));
     level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
-    _StarLv = ImgMgr::GetNextStar();
-    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(_StarLv));
+    InitCoin();
     if (auto* coin = find("CoinBtn.icon"))
         _CoinPos = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
     Update500();
@@ -106,9 +105,14 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     level_windows::SetLabel(find("dipanel.title"), Lge(_isWin ? LgeLib::YOUWIN : LgeLib::YOU_CLOSE));
     if (auto* lv = find("dipanel.lvNum")) lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::CurLv()));
     if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
-    if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
     const int total = MyData::GetSumStar();
-    pendingTheme = _isWin ? ImgMgr::UnlockedTheme(StarsBeforeWin(total, starLv), total) : std::string();
+    const int before = _isWin ? StarsBeforeWin(total) : total;
+    // The goal this win played toward: read from the total before it, so a win that reaches it fills
+    // the bar instead of showing the goal after.
+    _StarLv = ImgMgr::GetNextStar(before);
+    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(_StarLv));
+    if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
+    pendingTheme = _isWin ? ImgMgr::UnlockedTheme(before, total) : std::string();
 
     if (!_isWin) {
         if (auto* btn = _ContinueBtn ? _ContinueBtn->asCom() : nullptr) {
@@ -130,16 +134,11 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
         if (starLv > 1) ShowStar(2, 1.2f);
         if (starLv > 2) ShowStar(3, 1.7f);
         SetBoxTitle(MyData::Bfb(boxMax), boxMax);
-        if (_BoxBtn && _BoxBtn->grayed()) {
-            toolkit::GTween::DelayedCall(3.05f).SetTarget(_BoxBtn).OnComplete(
-                [this, alive = std::weak_ptr<int>(alive_)] {
-                    if (!alive.expired()) SetBoxTitle(0, 0);
-                });
-        }
-        // The level's stars were recorded as it ended; the bar rises by them from the earlier total.
+        if (_BoxBtn && _BoxBtn->grayed()) FlyBoxCoins();
+        // The level's stars were recorded as it ended; the bar rises from the earlier total.
         if (_Bar) {
-            _Bar->SetValue(total - starLv > 0 ? total - starLv : 0);
-            _Bar->TweenValue(total, 1.0f);
+            _Bar->SetValue(before);
+            _Bar->TweenValue(std::min<double>(total, _Bar->max()), 1.0f);
         }
         _louyan = PoolsMgr::Get<Firework>();
         if (_louyan) _louyan->SetValue();
@@ -172,6 +171,25 @@ void GameOverWnd::ShowStar(int index, float delay) {
         });
 }
 
+void GameOverWnd::FlyBoxCoins() {
+    // This level's share flies into the piggy bank, and the button then shows the full count.
+    std::weak_ptr<int> alive = alive_;
+    toolkit::GTween::DelayedCall(kBoxFlyDelay).SetTarget(_BoxBtn).OnComplete([this, alive] {
+        if (alive.expired() || !Wnd() || !_BoxBtn) return;
+        auto* w = Wnd();
+        const engine::Vec2 from = w->LocalToRoot({w->width() / 2, w->height() / 2});
+        engine::Vec2 to = _BoxBtn->LocalToRoot({_BoxBtn->width() / 2, _BoxBtn->height() / 2});
+        to.y += 10;
+        for (int i = 0; i < kBoxCoins; ++i)
+            toolkit::GTween::DelayedCall(kBoxCoinGap * static_cast<float>(i)).OnComplete([from, to] {
+                if (auto* fly = PoolsMgr::Get<flycomNoLight>()) fly->SetValue(from, to, kBoxCoinSpeed);
+            });
+        toolkit::GTween::DelayedCall(kBoxLandDelay).SetTarget(_BoxBtn).OnComplete([this, alive] {
+            if (!alive.expired()) SetBoxTitle(0, 0);
+        });
+    });
+}
+
 void GameOverWnd::SetBoxTitle(int v, int num) {
     if (!_BoxBtn) return;
     if (MyData::CurBox() - num > MyData::GoldenPigBoxMax2) v = 0;
@@ -197,9 +215,9 @@ void GameOverWnd::Update500() {
     }
     if (_louyan)
         _louyan->SetVisible(!level_windows::WindowOpen("ShopWnd") &&
-                            !level_windows::WindowOpen("GoldenPigWnd") &&
+                            !level_windows::WindowOpen("DepositWnd") &&
                             !level_windows::WindowOpen("ThemeWnd"));
-    if (level_windows::WindowOpen("GoldenPigWnd")) SetBoxTitle(0, 0);
+    if (level_windows::WindowOpen("DepositWnd")) SetBoxTitle(0, 0);
 }
 
 void GameOverWnd::LookAds() {

@@ -23,8 +23,13 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
   public:
     static constexpr int kUpdateMs = 500;
     static constexpr int kBtnShowMs = 3500;
-    static constexpr int kNoRewardVideo = 100;  // the video's pay when nothing was earned
-    static constexpr int kInterstitialLv = 6;   // from this highest level on, an interstitial first
+    static constexpr int kNoRewardVideo = 100;   // the video's pay when nothing was earned
+    static constexpr int kInterstitialLv = 6;    // from this highest level on, an interstitial first
+    static constexpr int kBoxCoins = 20;         // coin sprites flying into the piggy bank
+    static constexpr float kBoxFlyDelay = 2.0f;  // s after the result opens
+    static constexpr float kBoxCoinGap = 0.02f;
+    static constexpr float kBoxCoinSpeed = 0.02f;
+    static constexpr float kBoxLandDelay = 1.05f;  // s after the first sprite
 
     // Where flying coins aim: the coin icon's centre (root coordinates) of the last result window.
     static inline engine::Vec2 _CoinPos{};
@@ -50,6 +55,7 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
   private:
     void Update500();
     void SetBoxTitle(int v, int num);
+    void FlyBoxCoins();
     void ShowStar(int index, float delay);
     void PayAndLeave(int coins, const char* event);
     void LastStep();

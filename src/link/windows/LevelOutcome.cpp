@@ -6,9 +6,12 @@
 #include "data/LgeLib.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookWnd.h"
+#include "link/windows/BomTipWnd.h"
 #include "link/windows/ContinueWnd.h"
+#include "link/windows/CuiziTipWnd.h"
 #include "link/windows/GameOverWnd.h"
 #include "link/windows/PauseWnd.h"
+#include "link/windows/TimeTipWnd.h"
 #include "toolkit/GComponent.h"
 #include "ui/UIBase.h"
 #include "ui/UIRoot.h"
@@ -18,6 +21,9 @@ namespace pebblix {
 void LevelOutcome::Install(LLLookCtrl& ctrl) {
     ctrl.SetOutcome(&Get());
     LLLookWnd::OpenPause = [] { PauseWnd::Instance(); };
+    LLLookWnd::OpenTimeTip = [](toolkit::GObject* timer) { TimeTipWnd::Instance()->Show(timer); };
+    LLLookWnd::OpenBomTip = [] { BomTipWnd::Instance(); };
+    LLLookWnd::OpenCuiziTip = [] { CuiziTipWnd::Instance(); };
 }
 
 LevelOutcome& LevelOutcome::Get() {

@@ -8,7 +8,7 @@
 #include "data/SoundManager.h"
 #include "data/TaskMgr.h"
 #include "engine/log.h"
-#include "link/GameCtrl.h"
+#include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
 #include "toolkit/Controller.h"
@@ -65,11 +65,7 @@ LevelWnd::~LevelWnd() {
 
 void LevelWnd::OnCreate() {
     auto* w = Wnd();
-    if (auto* o = w->GetChild("BackBtn"))
-        o->onClick.Add([this] {
-            Close();
-            Msg::Send(MsgID::OpenMain);
-        });
+    if (auto* o = w->GetChild("BackBtn")) o->onClick.Add([this] { OnBack(); });
     if (auto* o = w->GetChild("shopBtn")) o->onClick.Add([] { UIUtils::ShowShop(); });
     if (auto* o = w->GetChild("imgBtn")) o->onClick.Add([] { UIServices::Open("ThemeWnd"); });
     taskBtn = w->GetChild("taskBtn");
@@ -79,6 +75,12 @@ void LevelWnd::OnCreate() {
     InitCoin();
     RefreshRed();
     red_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { RefreshRed(); }, 500);
+}
+
+bool LevelWnd::OnBack() {
+    Close();
+    UIServices::Open("MainWnd");
+    return true;
 }
 
 void LevelWnd::RefreshRed() {
@@ -132,7 +134,13 @@ void LevelWnd::LvOnMaxClick() {
 void LevelWnd::Play(int level, const char* event) {
     if (!Visible()) return;
     ImgMgr::SetCurLv(level);
-    GameCtrl::inst()->Show();
+    // Through the host, which builds the link game's controller when Play was not pressed yet.
+    if (LLLookViewHost* host = LLLookViewHost::inst()) {
+        host->Start(0);
+    } else {
+        engine::Log::Error("LevelWnd: no link game to start");
+        return;
+    }
     Msg::AnalyticsLog("lv", event);
     Hide();
 }

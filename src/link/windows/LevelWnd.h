@@ -38,6 +38,8 @@ class LevelWnd final : public UIBase<LevelWnd> {
     LevelWnd() : UIBase("LevelWnd") {}
     ~LevelWnd() override;
     void Show() override;
+    // Back is the back button: to the main window.
+    bool OnBack() override;
     void LvOnClick(int index);
     void LvOnMaxClick();
     int MaxValue() const { return _MaxValue; }

@@ -31,7 +31,7 @@ void PauseWnd::OnCreate() {
         o->onClick.Add([this] {
             Leave([] {
                 GameCtrl::inst()->Close();
-                Msg::Send(MsgID::OpenMain);
+                UIServices::Open("MainWnd");
             });
         });
     if (auto* o = find("dipanel.restarBtn"))

@@ -22,12 +22,11 @@ void TimeTipWnd::Show(toolkit::GObject* com) {
     UIBaseWindow::Show();
     if (!com) return;
     _Com = com->weak_from_this();
-    sorting_ = com->sortingOrder();
-    com->SetSortingOrder(kTopSorting);
+    raised_ = toolkit::RaisedObject(com, kTopSorting);
 }
 
 void TimeTipWnd::PutBack() {
-    if (auto com = _Com.lock(); com && !com->isDisposed()) com->SetSortingOrder(sorting_);
+    raised_.PutBack();
     _Com.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "toolkit/Raise.h"
 #include "ui/UIBase.h"
 
 namespace pebblix {
@@ -8,7 +9,7 @@ namespace pebblix {
 // Level 3's note on the clock: the timer it points at stays above the dimmed backdrop while it is open.
 class TimeTipWnd final : public UIBase<TimeTipWnd> {
   public:
-    static constexpr int kTopSorting = 1000;
+    static constexpr int kTopSorting = 100;  // above the windows, under the adverts
 
     TimeTipWnd() : UIBase("TimeTipWnd") {}
     ~TimeTipWnd() override;
@@ -23,7 +24,7 @@ class TimeTipWnd final : public UIBase<TimeTipWnd> {
   private:
     void PutBack();
     std::weak_ptr<toolkit::GObject> _Com;  // the game window may go first
-    int sorting_ = 0;
+    toolkit::RaisedObject raised_;
 };
 
 }  // namespace pebblix
