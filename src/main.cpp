@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "engine/log.h"
+#include "engine/startup_trace.h"
 
 using namespace pebblix;
 
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
         "size", "window or surface size WxH", cxxopts::value<std::string>())(
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
-        "level", "developer option: start link level N at once", cxxopts::value<int>())("h,help",
-                                                                                        "show this help");
+        "level", "developer option: start link level N at once", cxxopts::value<int>())(
+        "trace-startup", "print the start-up timeline (startup: <phase> <ms> ms) on stderr")(
+        "h,help", "show this help");
     cxxopts::ParseResult args;
     try {
         args = opts.parse(argc, argv);
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
     if (args.count("help")) {
         std::cout << opts.help() << "\n";
         return 0;
+    }
+
+    if (args.count("trace-startup")) {
+        engine::StartupTrace::Enable(true);
+        engine::StartupTrace::Mark("main");
     }
 
     GameOptions go;

@@ -23,6 +23,7 @@
 #include "data/TableBase.h"
 #include "data/TaskManager.h"
 #include "engine/log.h"
+#include "engine/startup_trace.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
@@ -91,6 +92,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     }
     app_ = std::make_unique<engine::App>(ao);
     LoadConfig();
+    engine::StartupTrace::Mark("config");
     // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
     uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
@@ -119,11 +121,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     services_.stopFinger = [] { Finger::Stop(); };
     VexUtilsAds::Install(*app_, config_);
     InstallStore();
+    engine::StartupTrace::Mark("scene");
 }
 
 MainScript::InitSteps Game::StartupSteps() {
     MainScript::InitSteps steps;
-    steps.loadPlayerData = [] { MyData::Load(); };
+    steps.loadPlayerData = [] {
+        engine::StartupTrace::Mark("managers");
+        MyData::Load();
+        engine::StartupTrace::Mark("player-data");
+    };
     steps.openCatalogue = [] { ImgMgr::Open(); };
     steps.backgroundClip = [] { return SoundManager::GetClipData("背景"); };
     steps.scaleUi = [this] {
@@ -135,6 +142,7 @@ MainScript::InitSteps Game::StartupSteps() {
     };
     steps.showSplash = [] {
         if (auto* sdk = SDKUtils::inst()) sdk->SetAbOpen(true);
+        engine::StartupTrace::Mark("splash");
         UIUtils::ShowSplash();
     };
     // The splash leads to the main window; the developer option "dev.level" (--level N) goes straight
@@ -142,10 +150,12 @@ MainScript::InitSteps Game::StartupSteps() {
     if (const int level = config_.GetInt("dev.level", 0); level > 0) {
         steps.showMainWindow = [level] {
             if (LLLookViewHost::inst()) LLLookViewHost::inst()->Start(level);
+            engine::StartupTrace::Mark("level");
         };
     } else {
         steps.showMainWindow = [] {
             if (MainWnd* w = MainWnd::Instance(); w && w->Wnd()) w->Show();
+            engine::StartupTrace::Mark("main-window");
         };
     }
     return steps;

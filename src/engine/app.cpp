@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
+#include "engine/startup_trace.h"
 
 namespace pebblix::engine {
 
@@ -41,6 +42,7 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         }
     }
     platform_ = std::move(platform);
+    StartupTrace::Mark("platform");
     device_ = platform_->device();
     device_.dataDir = dataDir_;
 
@@ -54,6 +56,7 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     std::string storePath;
     if (!dataDir_.empty()) storePath = (std::filesystem::path(dataDir_) / options_.storeFile).string();
     store_ = std::make_unique<KeyValueStore>(storePath);
+    StartupTrace::Mark("store");
     web_ = std::make_unique<Web>();
     g_current = this;
 }
@@ -138,6 +141,7 @@ void App::Step(double dt) {
     r.Begin(Color{24, 28, 48, 255});
     RunHooks(FramePhase::Draw, dt);
     r.End();
+    if (time_.frameCount() == 1) StartupTrace::Mark("first-frame");
     RunHooks(FramePhase::Late, dt);
     std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }

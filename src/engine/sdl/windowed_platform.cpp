@@ -13,6 +13,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_text.h"
 #include "engine/sdl/sdl_util.h"
+#include "engine/startup_trace.h"
 
 namespace pebblix::engine {
 
@@ -32,7 +33,9 @@ class WindowedPlatform final : public Platform {
                      std::unique_ptr<sdl::SdlRenderer> renderer)
         : window_(window), renderer_(std::move(renderer)) {
         audio_ = sdl::CreateMixerAudio();
+        StartupTrace::Mark("audio");
         text_ = std::make_unique<sdl::SdlTextRenderer>(*renderer_, cfg.fonts);
+        StartupTrace::Mark("fonts");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_->sdl(), &info);
         device_.deviceName = kPhone ? "phone" : "desktop";
@@ -239,6 +242,7 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
         sdl::LogSdlError("window: SDL video cannot start");
         return nullptr;
     }
+    StartupTrace::Mark("video");
     // Without a display SDL falls back to drivers that draw where nobody sees; those count as
     // "no display" unless asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -262,6 +266,7 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
         SDL_QuitSubSystem(kSubsystems);
         return nullptr;
     }
+    StartupTrace::Mark("window");
     SDL_SetWindowMinimumSize(window, 180, 320);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -276,6 +281,7 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
         SDL_QuitSubSystem(kSubsystems);
         return nullptr;
     }
+    StartupTrace::Mark("renderer");
     return std::make_unique<WindowedPlatform>(cfg, window, sdl::SdlRenderer::CreateForWindow(r));
 }
 
