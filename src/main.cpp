@@ -6,7 +6,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "engine/log.h"
-#include "engine/startup_trace.h"
+#include "engine/perf.h"
 
 using namespace pebblix;
 

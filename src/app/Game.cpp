@@ -23,7 +23,7 @@
 #include "data/TableBase.h"
 #include "data/TaskManager.h"
 #include "engine/log.h"
-#include "engine/startup_trace.h"
+#include "engine/perf.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"

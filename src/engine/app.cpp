@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
-#include "engine/startup_trace.h"
+#include "engine/perf.h"
 
 namespace pebblix::engine {
 

@@ -13,7 +13,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_text.h"
 #include "engine/sdl/sdl_util.h"
-#include "engine/startup_trace.h"
+#include "engine/perf.h"
 
 namespace pebblix::engine {
 

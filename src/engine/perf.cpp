@@ -1,4 +1,4 @@
-#include "engine/startup_trace.h"
+#include "engine/perf.h"
 
 #include <chrono>
 #include <cstdio>
