@@ -32,6 +32,8 @@ class Platform {
     // Seconds on a monotonic clock (the windowed loop measures frames with it).
     virtual double NowSeconds() const = 0;
     virtual void SleepSeconds(double s) = 0;
+    // Sleeps up to `s` seconds, waking early when an event arrives (which stays queued).
+    virtual void WaitForEvents(double s) { SleepSeconds(s); }
     virtual bool headless() const = 0;
     // Opens a URL in the system browser or mail client; false where impossible.
     virtual bool OpenUrl(const std::string& url) = 0;

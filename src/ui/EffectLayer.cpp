@@ -1,5 +1,7 @@
 #include "ui/EffectLayer.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -177,6 +179,9 @@ void EffectLayer::Awake() {
     updateHook_ = app.AddFrameHook(engine::FramePhase::Particles,
                                    [this, &app](double) { Update(app.time().deltaTime()); });
     PlaceDrawHook();
+    // Live particles move: no idle sleep while there are any.
+    wakeSource_ = app.AddWakeSource(
+        [this] { return particles_->EffectCount() > 0 ? 0.0 : std::numeric_limits<double>::infinity(); });
 }
 
 EffectLayer::~EffectLayer() {
@@ -190,6 +195,7 @@ EffectLayer::~EffectLayer() {
         engine::App& app = engine::App::Current();
         app.RemoveFrameHook(updateHook_);
         app.RemoveFrameHook(drawHook_);
+        app.RemoveWakeSource(wakeSource_);
     }
     if (g_layer == this) g_layer = nullptr;
 }

@@ -7,13 +7,13 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/perf.h"
 #include "engine/platform.h"
 #include "engine/sdl/audio_backends.h"
 #include "engine/sdl/platform_common.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_text.h"
 #include "engine/sdl/sdl_util.h"
-#include "engine/perf.h"
 
 namespace pebblix::engine {
 
@@ -71,6 +71,10 @@ class WindowedPlatform final : public Platform {
 
     void SleepSeconds(double s) override {
         if (s > 0) SDL_Delay(static_cast<Uint32>(s * 1000.0));
+    }
+
+    void WaitForEvents(double s) override {
+        if (s > 0) SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(s * 1000.0)));
     }
 
     bool OpenUrl(const std::string& url) override {
@@ -138,7 +142,11 @@ class WindowedPlatform final : public Platform {
                     fingerDown_ = false;
                     Push(input, PointerPhase::Ended, TouchPos(e.tfinger.x, e.tfinger.y));
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                    renderer_->Invalidate();
+                    break;
                 case SDL_RENDER_DEVICE_RESET:
+                    renderer_->Invalidate();
                     sdl::WarnOnce("device-reset",
                                   "window: the graphics device was reset; textures may be lost");
                     break;
@@ -170,12 +178,18 @@ class WindowedPlatform final : public Platform {
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+                renderer_->Invalidate();
                 if (minimized_) ev.pauseChange = -1;
                 minimized_ = false;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 UpdateScale();
+                renderer_->Invalidate();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+                renderer_->Invalidate();  // what the screen showed may be gone
                 break;
             default:
                 break;
@@ -268,13 +282,20 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
     }
     StartupTrace::Mark("window");
     SDL_SetWindowMinimumSize(window, 180, 320);
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) {
+    // Asked for software drawing, no GPU driver is loaded at all (it costs start-up time and memory).
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = wanted && SDL_strcasecmp(wanted, "software") == 0;
+    // Else SDL backs the software window surface with a GPU texture, loading the driver anyway.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r =
+        software ? nullptr
+                 : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r && !software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!r && !software) {
         Log::Warn(std::string("window: no accelerated renderer (") + SDL_GetError() +
                   "); drawing in software");
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         sdl::LogSdlError("window: cannot create a renderer");
         SDL_DestroyWindow(window);
