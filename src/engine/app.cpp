@@ -34,6 +34,15 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         cfg.width = options_.width;
         cfg.height = options_.height;
         cfg.dataDir = dataDir_;
+        // The game's own fonts travel with its content: the first asset root that has them.
+        for (const std::string& root : resources_.roots()) {
+            std::error_code fe;
+            const auto dir = std::filesystem::path(root) / "fonts";
+            if (std::filesystem::is_directory(dir, fe)) {
+                cfg.bundledFontDir = dir.string();
+                break;
+            }
+        }
         platform = options_.headless ? CreateHeadlessPlatform(cfg) : CreateWindowedPlatform(cfg);
         if (!platform && !options_.headless) {
             Log::Error("no window could be opened; running headless");

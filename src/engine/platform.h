@@ -44,8 +44,10 @@ struct PlatformConfig {
     int height = 1136;
     std::string title = "Pebblix";
     std::string dataDir;
-    // Font files of the text chain, first match wins; empty = the Noto fonts of the system.
+    // Font files of the text chain, first match wins; empty = the game's own fonts in
+    // `bundledFontDir`, then the Noto fonts of the system.
     std::vector<std::string> fonts;
+    std::string bundledFontDir;
 };
 
 // Null when the backend cannot start (no display, say); the reason is logged.

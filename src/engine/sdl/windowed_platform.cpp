@@ -34,7 +34,7 @@ class WindowedPlatform final : public Platform {
         : window_(window), renderer_(std::move(renderer)) {
         audio_ = sdl::CreateMixerAudio();
         StartupTrace::Mark("audio");
-        text_ = std::make_unique<sdl::SdlTextRenderer>(*renderer_, cfg.fonts);
+        text_ = std::make_unique<sdl::SdlTextRenderer>(*renderer_, cfg.fonts, cfg.bundledFontDir);
         StartupTrace::Mark("fonts");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_->sdl(), &info);
