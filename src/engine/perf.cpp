@@ -103,4 +103,14 @@ uint64_t ResidentBytes() {
 #endif
 }
 
+double ThreadCpuSeconds() {
+#if defined(__linux__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+#else
+    return 0;
+#endif
+}
+
 }  // namespace pebblix::engine

@@ -18,5 +18,7 @@ class StartupTrace {
 
 // The process's resident memory in bytes (0 where the operating system does not say).
 uint64_t ResidentBytes();
+// CPU seconds the calling thread has used (0 where the operating system does not say).
+double ThreadCpuSeconds();
 
 }  // namespace pebblix::engine
