@@ -14,7 +14,7 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev libfreetype-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  python3-fonttools xvfb
+  python3-fonttools xvfb python3-pil
 )
 
 deps() {
