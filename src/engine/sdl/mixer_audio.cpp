@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,9 +219,23 @@ bool OpenMixer(std::string& error) {
 // call that needs sound waits for it. Nothing plays before then, so a frame's Advance does not wait.
 class DeferredAudio final : public Audio {
   public:
-    DeferredAudio() : opening_(std::async(std::launch::async, [this] { return OpenMixer(error_); })) {}
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error text)
+    // when its own threads end.
+    DeferredAudio() {
+        opener_ = SDL_CreateThread(
+            [](void* self) {
+                auto* d = static_cast<DeferredAudio*>(self);
+                return OpenMixer(d->error_) ? 1 : 0;
+            },
+            "audio-open", this);
+        if (!opener_) {
+            error_ =
+                std::string("audio: cannot start the sound thread (") + SDL_GetError() + "); opening here";
+            openedHere_ = true;
+        }
+    }
     ~DeferredAudio() override {
-        if (opening_.valid()) opening_.wait();
+        Join();
         if (!inner_ && opened_) {
             Mix_CloseAudio();
             Mix_Quit();
@@ -274,9 +287,22 @@ class DeferredAudio final : public Audio {
     }
 
   private:
+    void Join() const {
+        if (opener_) {
+            int status = 0;
+            SDL_WaitThread(opener_, &status);
+            opener_ = nullptr;
+            opened_ = status == 1;
+        } else if (openedHere_) {
+            openedHere_ = false;
+            Log::Warn(error_);
+            opened_ = OpenMixer(error_);
+        }
+    }
+
     Audio& Get() const {
         if (!inner_) {
-            opened_ = opening_.get();
+            Join();
             if (opened_) {
                 inner_ = std::make_unique<MixerAudio>();
             } else {
@@ -298,9 +324,9 @@ class DeferredAudio final : public Audio {
         std::optional<float> volume;
     };
 
-    std::string error_;  // written by the opening thread, read after it has finished
-    mutable std::future<bool> opening_;
-    mutable bool opened_ = false;
+    mutable std::string error_;  // written by the opening thread, read after it has finished
+    mutable SDL_Thread* opener_ = nullptr;
+    mutable bool opened_ = false, openedHere_ = false;
     mutable std::unique_ptr<Audio> inner_;
     mutable std::vector<Early> early_;
 };
