@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3 chromium
   clang-14 libclang-rt-14-dev
+  python3-fonttools xvfb python3-pil
 )
 
 deps() {

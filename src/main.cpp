@@ -8,6 +8,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "engine/log.h"
+#include "engine/perf.h"
 
 using namespace pebblix;
 
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
         "level", "developer option: start link level N at once", cxxopts::value<int>())(
-        "blocks", "developer option: start the block game at once")("h,help", "show this help");
+        "blocks", "developer option: start the block game at once")(
+        "trace-startup", "print the start-up timeline (startup: <phase> <ms> ms) on stderr")(
+        "h,help", "show this help");
     cxxopts::ParseResult args;
     try {
         args = opts.parse(argc, argv);
@@ -34,6 +37,11 @@ int main(int argc, char** argv) {
     if (args.count("help")) {
         std::cout << opts.help() << "\n";
         return 0;
+    }
+
+    if (args.count("trace-startup")) {
+        engine::StartupTrace::Enable(true);
+        engine::StartupTrace::Mark("main");
     }
 
     GameOptions go;

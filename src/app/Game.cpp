@@ -28,6 +28,7 @@
 #include "data/TaskManager.h"
 #include "data/TaskMgr.h"
 #include "engine/log.h"
+#include "engine/perf.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
@@ -142,6 +143,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         app_->SetClock(std::make_unique<RunClock>(app_->time(), start));
     app_->web().SetMaxBody(static_cast<size_t>(
         std::max(1.0, config_.GetDouble("web.maxResponseBytes", engine::Web::kDefaultMaxBody))));
+    engine::StartupTrace::Mark("config");
     // The UI tree: input, tweens and transitions in the UI phase of each frame, drawn in the draw phase.
     uiRoot_ = toolkit::GRoot::CreateForApp(*app_, static_cast<int>(kDesignW), static_cast<int>(kDesignH));
     toolkit::UIConfig::playSound = [](const std::string& sound, float volume) {
@@ -216,11 +218,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     ElsParams::PhbId = config_.GetString("gameServices.leaderboardBlocks", "");
     VexUtilsAds::Install(*app_, config_);
     InstallStore();
+    engine::StartupTrace::Mark("scene");
 }
 
 MainScript::InitSteps Game::StartupSteps() {
     MainScript::InitSteps steps;
-    steps.loadPlayerData = [] { MyData::Load(); };
+    steps.loadPlayerData = [] {
+        engine::StartupTrace::Mark("managers");
+        MyData::Load();
+        engine::StartupTrace::Mark("player-data");
+    };
     // Saved data that was out of reach at start-up replaces the defaults the game started on.
     PrefsCacheMgr::OnStoreReloaded = [] {
         MyData::Load();
@@ -240,6 +247,7 @@ MainScript::InitSteps Game::StartupSteps() {
     };
     steps.showSplash = [] {
         if (auto* sdk = SDKUtils::inst()) sdk->SetAbOpen(true);
+        engine::StartupTrace::Mark("splash");
         UIUtils::ShowSplash();
     };
     // The splash leads to the main window; the developer options "dev.blocks" (--blocks) and "dev.level"
@@ -251,10 +259,12 @@ MainScript::InitSteps Game::StartupSteps() {
     } else if (const int level = config_.GetInt("dev.level", 0); level > 0) {
         steps.showMainWindow = [level] {
             if (LLLookViewHost::inst()) LLLookViewHost::inst()->Start(level);
+            engine::StartupTrace::Mark("level");
         };
     } else {
         steps.showMainWindow = [] {
             if (MainWnd* w = MainWnd::Instance(); w && w->Wnd()) w->Show();
+            engine::StartupTrace::Mark("main-window");
         };
     }
     return steps;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
+#include "engine/perf.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,6 +41,15 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         cfg.width = options_.width;
         cfg.height = options_.height;
         cfg.dataDir = dataDir_;
+        // The game's own fonts travel with its content: the first asset root that has them.
+        for (const std::string& root : resources_.roots()) {
+            std::error_code fe;
+            const auto dir = std::filesystem::path(root) / "fonts";
+            if (std::filesystem::is_directory(dir, fe)) {
+                cfg.bundledFontDir = dir.string();
+                break;
+            }
+        }
         platform = options_.headless ? CreateHeadlessPlatform(cfg) : CreateWindowedPlatform(cfg);
         if (!platform && !options_.headless) {
             Log::Error("no window could be opened; running headless");
@@ -56,6 +66,7 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
         }
     }
     platform_ = std::move(platform);
+    StartupTrace::Mark("platform");
     device_ = platform_->device();
     device_.dataDir = dataDir_;
 
@@ -70,11 +81,14 @@ App::App(AppOptions options, std::unique_ptr<Platform> platform)
     if (!dataDir_.empty() && LockDataDir())
         storePath = (std::filesystem::path(dataDir_) / options_.storeFile).string();
     store_ = std::make_unique<KeyValueStore>(storePath);
+    StartupTrace::Mark("store");
     web_ = std::make_unique<Web>();
     g_current = this;
 }
 
 App::~App() {
+    Log::Info("frames: " + std::to_string(framesDrawn_) + " drawn, " + std::to_string(framesSkipped_) +
+              " skipped (the same picture)");
     // The scene goes first: its components may still write to the store or cancel requests.
     scene_.Clear();
     hooks_.clear();
@@ -115,6 +129,26 @@ void App::RemoveFrameHook(int handle) {
 
 void App::DelayedCall(double seconds, std::function<void()> fn) {
     delayed_.push_back({time_.time() + seconds, std::move(fn)});
+}
+
+int App::AddWakeSource(std::function<double()> secondsUntilDue) {
+    wakeSources_.emplace_back(nextHook_, std::move(secondsUntilDue));
+    return nextHook_++;
+}
+
+void App::RemoveWakeSource(int handle) {
+    std::erase_if(wakeSources_, [handle](const auto& w) { return w.first == handle; });
+}
+
+double App::IdleSeconds() const {
+    if (lastChanged_ || input_.touchCount() > 0) return 0;
+    double wait = kIdleWait;
+    const double scale = time_.timeScale();
+    for (const Delayed& d : delayed_)
+        wait = std::min(wait, scale > 0 ? (d.due - time_.time()) / scale : kIdleWait);
+    for (const auto& w : wakeSources_)
+        if (w.second) wait = std::min(wait, w.second());
+    return std::max(0.0, wait);
 }
 
 void App::RunHooks(FramePhase phase, double dt) {
@@ -173,6 +207,9 @@ void App::Step(double dt) {
     r.Begin(Color{24, 28, 48, 255});
     RunHooks(FramePhase::Draw, dt);
     r.End();
+    lastChanged_ = r.lastFrameChanged();
+    ++(lastChanged_ ? framesDrawn_ : framesSkipped_);
+    if (time_.frameCount() == 1) StartupTrace::Mark("first-frame");
     RunHooks(FramePhase::Late, dt);
     std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }
@@ -185,8 +222,14 @@ int App::Run() {
         last = now;
         Step(dt);
         const int fps = std::max(1, time_.targetFrameRate());
-        double spare = 1.0 / fps - (platform_->NowSeconds() - now);
-        if (spare > 0) platform_->SleepSeconds(spare);
+        // While the picture holds still, frames come no faster than the next thing due; an event
+        // (a touch, the window) wakes the loop at once.
+        const double frame = 1.0 / fps, idle = IdleSeconds();
+        const double elapsed = platform_->NowSeconds() - now;
+        if (idle > frame)
+            platform_->WaitForEvents(idle - elapsed);
+        else if (frame > elapsed)
+            platform_->SleepSeconds(frame - elapsed);
     }
     return exitCode_;
 }

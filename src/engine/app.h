@@ -83,6 +83,18 @@ class App {
     // Runs `fn` once after `seconds` of game time (before the UI phase of that frame).
     void DelayedCall(double seconds, std::function<void()> fn);
 
+    // Idle: when a frame drew the same picture as the one before, the windowed loop sleeps until
+    // an event arrives, the next delayed call is due or at most kIdleWait. A wake source says how
+    // many seconds remain until it needs frames again (0: it is animating now; infinity: never).
+    static constexpr double kIdleWait = 0.1;
+    int AddWakeSource(std::function<double()> secondsUntilDue);
+    void RemoveWakeSource(int handle);
+    // Seconds the loop may sleep after this frame (0 while anything moves or the picture changed).
+    double IdleSeconds() const;
+    // Frames drawn and presented, frames skipped because they drew the same picture.
+    int64_t framesDrawn() const { return framesDrawn_; }
+    int64_t framesSkipped() const { return framesSkipped_; }
+
     // Simulates the app going to the background and back (also fed by the platform).
     void SetPaused(bool paused);
     void SetFocused(bool focused);
@@ -117,6 +129,9 @@ class App {
     Scene scene_;  // last member but one: destroyed before the services it uses
     std::vector<Hook> hooks_;
     std::vector<Delayed> delayed_;
+    std::vector<std::pair<int, std::function<double()>>> wakeSources_;
+    int64_t framesDrawn_ = 0, framesSkipped_ = 0;
+    bool lastChanged_ = true;
     int nextHook_ = 1;
     bool quit_ = false, paused_ = false, focused_ = true;
     int exitCode_ = 0;

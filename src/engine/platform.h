@@ -32,6 +32,8 @@ class Platform {
     // Seconds on a monotonic clock (the windowed loop measures frames with it).
     virtual double NowSeconds() const = 0;
     virtual void SleepSeconds(double s) = 0;
+    // Sleeps up to `s` seconds, waking early when an event arrives (which stays queued).
+    virtual void WaitForEvents(double s) { SleepSeconds(s); }
     virtual bool headless() const = 0;
     // Opens a URL in the system browser or mail client; false where impossible.
     virtual bool OpenUrl(const std::string& url) = 0;
@@ -57,8 +59,10 @@ struct PlatformConfig {
     int height = kDesignHeight;
     std::string title = "Pebblix";
     std::string dataDir;
-    // Font files of the text chain, first match wins; empty = the Noto fonts of the system.
+    // Font files of the text chain, first match wins; empty = the game's own fonts in
+    // `bundledFontDir`, then the Noto fonts of the system.
     std::vector<std::string> fonts;
+    std::string bundledFontDir;
 };
 
 // Null when the backend cannot start (no display, say); the reason is logged.

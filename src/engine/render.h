@@ -49,6 +49,11 @@ class Renderer {
     virtual void FillRect(const Rect& r, Color c) = 0;
     virtual void Draw(const Sprite& s) = 0;
     virtual void End() = 0;  // presents (window) or finishes the frame (memory)
+    // False when the frame just ended drew exactly what the one before it drew: then nothing was
+    // drawn or presented, and the screen still shows the same picture.
+    virtual bool lastFrameChanged() const { return true; }
+    // The next frame is drawn and presented even when it matches (the window was exposed or resized).
+    virtual void Invalidate() {}
 
     // Writes the last finished frame as PNG; false and a log line on failure.
     virtual bool SavePng(const std::string& path) = 0;

@@ -1,9 +1,12 @@
 // Kept apart from GRoot.cpp so that programs using the toolkit without an app (tests, tools) do not
 // pull in the app and its services.
+#include <limits>
+
 #include "engine/app.h"
 #include "engine/run_scope.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
+#include "toolkit/Ticker.h"
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
 
@@ -37,10 +40,17 @@ std::shared_ptr<GRoot> GRoot::CreateForApp(engine::App& app, int designWidth, in
     const int draw = app.AddFrameHook(engine::FramePhase::Draw, [weak, &app](double) {
         if (auto r = weak.lock()) r->DrawTree(app.renderer());
     });
-    root->detach_ = [&app, ui, draw] {
+    // A playing tween or transition (a delayed one too) keeps the frames coming.
+    const int wake = app.AddWakeSource([] {
+        return GTween::runningCount() > 0 || Ticker::activeCount() > 0
+                   ? 0.0
+                   : std::numeric_limits<double>::infinity();
+    });
+    root->detach_ = [&app, ui, draw, wake] {
         if (engine::App::HasCurrent() && &engine::App::Current() == &app) {
             app.RemoveFrameHook(ui);
             app.RemoveFrameHook(draw);
+            app.RemoveWakeSource(wake);
         }
     };
     return root;

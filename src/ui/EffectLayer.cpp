@@ -1,6 +1,7 @@
 #include "ui/EffectLayer.h"
 
 #include <climits>
+#include <limits>
 
 #include "ui/AdOverlay.h"
 
@@ -181,6 +182,9 @@ void EffectLayer::Awake() {
     updateHook_ = app.AddFrameHook(engine::FramePhase::Particles,
                                    [this, &app](double) { Update(app.time().deltaTime()); });
     PlaceDrawHook();
+    // Live particles move: no idle sleep while there are any.
+    wakeSource_ = app.AddWakeSource(
+        [this] { return particles_->EffectCount() > 0 ? 0.0 : std::numeric_limits<double>::infinity(); });
 }
 
 EffectLayer::~EffectLayer() {
@@ -194,6 +198,7 @@ EffectLayer::~EffectLayer() {
         engine::App& app = engine::App::Current();
         app.RemoveFrameHook(updateHook_);
         app.RemoveFrameHook(drawHook_);
+        app.RemoveWakeSource(wakeSource_);
     }
     // Nobody draws the overlay after the effects any more: the tree draws it again.
     if (toolkit::GRoot* root = toolkit::GRoot::inst(); root && root == drawAfterRoot_)

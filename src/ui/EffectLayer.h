@@ -127,7 +127,7 @@ class EffectLayer final : public engine::Component {
     std::unique_ptr<engine::ParticleSystem> particles_;
     std::vector<ParticleNode*> nodes_;
     std::vector<std::unique_ptr<ParticleNode>> adopted_;
-    int updateHook_ = 0, drawHook_ = 0;
+    int updateHook_ = 0, drawHook_ = 0, wakeSource_ = 0;
     const void* drawAfterRoot_ = nullptr;
 };
 

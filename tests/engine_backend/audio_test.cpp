@@ -189,9 +189,15 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     Log::SetQuiet(true);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<Audio> a = sdl::CreateMixerAudio();
-    unsetenv("SDL_AUDIODRIVER");
     ASSERT_NE(a, nullptr);
-    if (dynamic_cast<sdl::SilentAudio*>(a.get())) GTEST_SKIP() << "SDL_mixer did not open the dummy driver";
+    // A source made while the device is still opening keeps what it was told.
+    const SourceId early = a->CreateSource();
+    a->SetVolume(early, 0.25f);
+    a->SetLoop(early, true);
+    const bool open = sdl::SoundDeviceOpen(*a);  // the device opens on a thread that reads the variable
+    unsetenv("SDL_AUDIODRIVER");
+    if (!open) GTEST_SKIP() << "SDL_mixer did not open the dummy driver";
+    EXPECT_FLOAT_EQ(a->Volume(early), 0.25f);
     const ClipId shortClip = a->LoadClip(Wav(22050, 1, 16, 2205), "short.wav");  // 0.1 s at another rate
     const ClipId longClip = a->LoadClip(Wav(44100, 2, 16, 88200), "long.wav");   // 2 s
     ASSERT_NE(shortClip, 0u);
@@ -225,6 +231,10 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     EXPECT_FALSE(a->IsPlaying(sources[4]));  // 0.1 s, not looped: over
     EXPECT_TRUE(a->IsPlaying(sources[5]));
     EXPECT_EQ(a->Clip(sources[4]), shortClip);
+    a->SetClip(early, shortClip);
+    a->Play(early);
+    SleepMs(300);
+    EXPECT_TRUE(a->IsPlaying(early));  // looped, as it was told before the device was open
 }
 #endif
 

@@ -136,6 +136,17 @@ void Blit(Image& page, const Image& img, int x0, int y0) {
 
 }  // namespace
 
+namespace {
+// "10_3" -> "10", "t_12" -> "t"; names not ending in "_<number>" are of the common family "".
+std::string Family(const std::string& name) {
+    const std::size_t bar = name.rfind('_');
+    if (bar == std::string::npos || bar + 1 >= name.size() || bar == 0) return {};
+    for (std::size_t i = bar + 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return {};
+    return name.substr(0, bar);
+}
+}  // namespace
+
 AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
     AtlasLayout layout;
     layout.placements.assign(items.size(), Placement{-1, 0, 0});
@@ -148,8 +159,17 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
         if (ia.width != ib.width) return ia.width > ib.width;
         return items[a].name < items[b].name;
     });
+    // Items of one family ("10_3", "10_4": the cards of a tile set; "t_1", "t_2": the set icons) share
+    // pages of their own, so a window that shows one set decodes that set's page and not the others.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return Family(items[a].name) < Family(items[b].name);
+    });
     std::vector<Skyline> pages;
+    std::vector<std::string> page_family;
+    std::size_t first_page = 0;  // the first page of the family being packed
     for (std::size_t index : order) {
+        const std::string family = Family(items[index].name);
+        if (page_family.empty() || page_family.back() != family) first_page = pages.size();
         const Image& img = items[index].image;
         const int cw = img.width + 2 * kExtrude + kPadding, ch = img.height + 2 * kExtrude + kPadding;
         if (img.width <= 0 || img.height <= 0 || cw > max_page || ch > max_page) {
@@ -157,11 +177,12 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
             continue;
         }
         int x = 0, y = 0;
-        std::size_t page = 0;
+        std::size_t page = first_page;
         for (; page < pages.size(); ++page)
             if (pages[page].Insert(cw, ch, x, y)) break;
         if (page == pages.size()) {
             pages.emplace_back(max_page);
+            page_family.push_back(family);
             pages.back().Insert(cw, ch, x, y);
             layout.page_width.push_back(0);
             layout.page_height.push_back(0);

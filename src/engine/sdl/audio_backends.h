@@ -59,7 +59,11 @@ class SilentAudio final : public Audio {
     float lastOneShotVolume_ = 0;
 };
 
-// SDL_mixer output; falls back to SilentAudio (one log line) when no device opens.
+// SDL_mixer output; falls back to SilentAudio (one log line) when no device opens. The device opens
+// on a thread of its own, so creating this costs nothing; the first call that needs it waits.
 std::unique_ptr<Audio> CreateMixerAudio();
+// For an Audio made by CreateMixerAudio: waits until its device has opened or failed; true when
+// sound plays on a device, false when silent.
+bool SoundDeviceOpen(Audio& audio);
 
 }  // namespace pebblix::engine::sdl

@@ -19,7 +19,7 @@ class HeadlessPlatform final : public Platform {
   public:
     HeadlessPlatform(const PlatformConfig& cfg, std::unique_ptr<sdl::SdlRenderer> renderer)
         : renderer_(std::move(renderer)),
-          text_(*renderer_, cfg.fonts),
+          text_(*renderer_, cfg.fonts, cfg.bundledFontDir),
           start_(std::chrono::steady_clock::now()) {
         device_.deviceName = "headless";
         device_.deviceModel = "PC";

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/sdl/audio_backends.h"
@@ -192,20 +195,151 @@ class MixerAudio final : public Audio {
 
 }  // namespace
 
-std::unique_ptr<Audio> CreateMixerAudio() {
+namespace {
+
+// Opens the device; the reason in `error` when it does not open. Runs off the main thread, so it
+// only talks to SDL's audio and SDL_mixer and logs nothing itself.
+bool OpenMixer(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warn(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-        return std::make_unique<SilentAudio>();
+        error = std::string("audio: no sound device (") + SDL_GetError() + "); playing silently";
+        return false;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warn(std::string("audio: cannot open the sound device (") + Mix_GetError() +
-                  "); playing silently");
+        error = std::string("audio: cannot open the sound device (") + Mix_GetError() + "); playing silently";
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::make_unique<SilentAudio>();
+        return false;
     }
-    return std::make_unique<MixerAudio>();
+    return true;
+}
+
+// Opening a sound device takes a tenth of a second or more (the sound server, the decoders'
+// libraries): it happens on a thread of its own while the first frames are drawn, and the first
+// call that needs sound waits for it. Nothing plays before then, so a frame's Advance does not wait.
+class DeferredAudio final : public Audio {
+  public:
+    // An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error text)
+    // when its own threads end.
+    DeferredAudio() {
+        opener_ = SDL_CreateThread(
+            [](void* self) {
+                auto* d = static_cast<DeferredAudio*>(self);
+                return OpenMixer(d->error_) ? 1 : 0;
+            },
+            "audio-open", this);
+        if (!opener_) {
+            error_ =
+                std::string("audio: cannot start the sound thread (") + SDL_GetError() + "); opening here";
+            openedHere_ = true;
+        }
+    }
+    ~DeferredAudio() override {
+        Join();
+        if (!inner_ && opened_) {
+            Mix_CloseAudio();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+
+    ClipId LoadClip(std::span<const uint8_t> encoded, std::string_view name) override {
+        return Get().LoadClip(encoded, name);
+    }
+    float ClipLength(ClipId clip) const override { return Get().ClipLength(clip); }
+    void PlayOneShot(ClipId clip, float volume) override { Get().PlayOneShot(clip, volume); }
+    // Both backends number sources 1, 2, … in creation order, so sources made and set up before
+    // the device is open are made again in the same order once it is.
+    SourceId CreateSource() override {
+        if (inner_) return inner_->CreateSource();
+        early_.emplace_back();
+        return static_cast<SourceId>(early_.size());
+    }
+    void SetClip(SourceId s, ClipId clip) override { Get().SetClip(s, clip); }
+    void SetLoop(SourceId s, bool loop) override {
+        if (!inner_ && s >= 1 && s <= early_.size())
+            early_[s - 1].loop = loop;
+        else
+            Get().SetLoop(s, loop);
+    }
+    void SetVolume(SourceId s, float volume) override {
+        if (!inner_ && s >= 1 && s <= early_.size())
+            early_[s - 1].volume = volume;
+        else
+            Get().SetVolume(s, volume);
+    }
+    void Play(SourceId s) override { Get().Play(s); }
+    void Stop(SourceId s) override { Get().Stop(s); }
+    bool IsPlaying(SourceId s) const override { return inner_ && inner_->IsPlaying(s); }
+    float Volume(SourceId s) const override {
+        if (!inner_ && s >= 1 && s <= early_.size()) return early_[s - 1].volume.value_or(1.0f);
+        return Get().Volume(s);
+    }
+    ClipId Clip(SourceId s) const override { return inner_ ? inner_->Clip(s) : 0; }
+    uint64_t oneShotCount() const override { return inner_ ? inner_->oneShotCount() : 0; }
+    void Advance(double seconds) override {
+        if (inner_) inner_->Advance(seconds);
+    }
+
+    bool deviceOpen() const {
+        Get();
+        return opened_;
+    }
+
+  private:
+    void Join() const {
+        if (opener_) {
+            int status = 0;
+            SDL_WaitThread(opener_, &status);
+            opener_ = nullptr;
+            opened_ = status == 1;
+        } else if (openedHere_) {
+            openedHere_ = false;
+            Log::Warn(error_);
+            opened_ = OpenMixer(error_);
+        }
+    }
+
+    Audio& Get() const {
+        if (!inner_) {
+            Join();
+            if (opened_) {
+                inner_ = std::make_unique<MixerAudio>();
+            } else {
+                Log::Warn(error_);
+                inner_ = std::make_unique<SilentAudio>();
+            }
+            for (const Early& e : early_) {
+                const SourceId id = inner_->CreateSource();
+                if (e.loop) inner_->SetLoop(id, *e.loop);
+                if (e.volume) inner_->SetVolume(id, *e.volume);
+            }
+            early_.clear();
+        }
+        return *inner_;
+    }
+
+    struct Early {
+        std::optional<bool> loop;
+        std::optional<float> volume;
+    };
+
+    mutable std::string error_;  // written by the opening thread, read after it has finished
+    mutable SDL_Thread* opener_ = nullptr;
+    mutable bool opened_ = false, openedHere_ = false;
+    mutable std::unique_ptr<Audio> inner_;
+    mutable std::vector<Early> early_;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> CreateMixerAudio() {
+    return std::make_unique<DeferredAudio>();
+}
+
+bool SoundDeviceOpen(Audio& audio) {
+    auto* d = dynamic_cast<DeferredAudio*>(&audio);
+    return d && d->deviceOpen();
 }
 
 }  // namespace pebblix::engine::sdl

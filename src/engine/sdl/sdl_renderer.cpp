@@ -250,11 +250,6 @@ void SdlRenderer::Begin(Color clear) {
     commands_.clear();
     clipOn_ = false;
     clipEmpty_ = false;
-    if (!surface_) {
-        ApplyClip(nullptr);
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(renderer_);
-    }
 }
 
 void SdlRenderer::ApplyClip(const Rect* clip) {
@@ -275,7 +270,6 @@ void SdlRenderer::SetClip(const Rect* clip) {
     c.kind = clip ? Command::Clip : Command::NoClip;
     if (clip) c.rect = *clip;
     commands_.push_back(c);
-    if (!surface_) Execute(c);
 }
 
 void SdlRenderer::FillRect(const Rect& r, Color color) {
@@ -285,7 +279,6 @@ void SdlRenderer::FillRect(const Rect& r, Color color) {
     c.rect = r;
     c.color = color;
     commands_.push_back(c);
-    if (!surface_) Execute(c);
 }
 
 void SdlRenderer::Draw(const Sprite& s) {
@@ -300,7 +293,6 @@ void SdlRenderer::Draw(const Sprite& s) {
         if (SDL_Texture* g = GreyOf(*e)) c.tex = g;
     }
     commands_.push_back(c);
-    if (!surface_) Execute(c);
 }
 
 void SdlRenderer::Execute(const Command& c) {
@@ -378,15 +370,39 @@ void SdlRenderer::DoDraw(const Command& c) {
     SDL_RenderGeometry(renderer_, tex, v, 4, kQuad, 6);
 }
 
+bool SdlRenderer::Command::operator==(const Command& o) const {
+    // The texture pointers, not the ids: an id may have been reused for other pixels, while a
+    // texture the last record uses cannot be freed before this comparison.
+    if (kind != o.kind) return false;
+    switch (kind) {
+        case NoClip:
+            return true;
+        case Clip:
+            return rect == o.rect;
+        case Fill:
+            return rect == o.rect && color == o.color;
+        case Draw:
+            break;
+    }
+    const Sprite &a = sprite, &b = o.sprite;
+    return tex == o.tex && a.src == b.src && a.dst == b.dst && a.tint == b.tint && a.angleDeg == b.angleDeg &&
+           a.pivot == b.pivot && a.flipX == b.flipX && a.flipY == b.flipY && a.blend == b.blend;
+}
+
 void SdlRenderer::End() {
     inFrame_ = false;
+    lastChanged_ = invalid_ || !haveFrame_ || !(clear_ == lastClear_) || commands_ != lastCommands_;
+    invalid_ = false;
     haveFrame_ = true;
     lastCommands_.swap(commands_);
     lastClear_ = clear_;
-    if (!surface_) {
-        SDL_RenderPresent(renderer_);
-    } else {
-        rasterized_ = false;  // drawn into the surface when somebody reads it
+    if (lastChanged_) {
+        if (!surface_) {
+            Replay(lastCommands_, lastClear_);
+            SDL_RenderPresent(renderer_);
+        } else {
+            rasterized_ = false;  // drawn into the surface when somebody reads it
+        }
     }
     FreeBuried(false);
 }

@@ -2,11 +2,13 @@
 // The Renderer on SDL_Renderer, shared by the window (GPU or SDL's software fallback) and the
 // headless backend (SDL's software renderer drawing into a memory surface).
 //
-// Every frame's calls are recorded. A window draws them at once and keeps the record, so that a
-// screenshot can draw the last frame again into a target texture (a back buffer cannot be read
-// after present). Headless, nobody looks at most frames: the record is rasterized into the memory
-// surface only when the frame is read (ReadPixels, SavePng), which keeps scripted runs and tests
-// fast. Textures destroyed while a recorded frame still needs them live on until it is replaced.
+// Every frame's calls are recorded. A frame whose record equals the last one's is not drawn at all:
+// the screen already shows it (an idle game draws and presents nothing). A window draws a changed
+// record at the end of the frame and keeps it, so that a screenshot can draw the last frame again
+// into a target texture (a back buffer cannot be read after present). Headless, nobody looks at most frames:
+// the record is rasterized into the memory surface only when the frame is read (ReadPixels, SavePng), which
+// keeps scripted runs and tests fast. Textures destroyed while a recorded frame still needs them live on
+// until it is replaced.
 #include <SDL.h>
 
 #include <cstdint>
@@ -41,6 +43,8 @@ class SdlRenderer final : public Renderer {
     void FillRect(const Rect& r, Color c) override;
     void Draw(const Sprite& s) override;
     void End() override;
+    bool lastFrameChanged() const override { return lastChanged_; }
+    void Invalidate() override { invalid_ = true; }
     bool SavePng(const std::string& path) override;
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
 
@@ -62,6 +66,7 @@ class SdlRenderer final : public Renderer {
         Sprite sprite;
         SDL_Texture* tex = nullptr;  // the texture as it was when drawn (the id may be gone since)
         SDL_Texture* grey = nullptr;
+        bool operator==(const Command& o) const;
     };
     struct Buried {
         SDL_Texture* tex;
@@ -99,6 +104,7 @@ class SdlRenderer final : public Renderer {
     std::vector<Command> commands_, lastCommands_;
     std::vector<Buried> buried_;
     Color clear_{}, lastClear_{};
+    bool lastChanged_ = true, invalid_ = true;
 };
 
 }  // namespace pebblix::engine::sdl

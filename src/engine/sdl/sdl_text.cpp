@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/log.h"
@@ -30,10 +31,27 @@ const char* const kFontDirs[] = {
     "/usr/local/share/fonts/",
 };
 
+std::vector<std::string> SystemFontDirs() {
+    std::vector<std::string> dirs;
+    if (const char* path = std::getenv("PEBBLIX_FONT_PATH")) {
+        std::string_view rest(path);
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            std::string dir(rest.substr(0, colon));
+            if (!dir.empty()) dirs.push_back(dir.back() == '/' ? dir : dir + "/");
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+        return dirs;
+    }
+    for (const char* dir : kFontDirs) dirs.emplace_back(dir);
+    return dirs;
+}
+
 std::string FindFont(const std::string& file) {
     std::error_code ec;
-    for (const char* dir : kFontDirs) {
-        std::string p = std::string(dir) + file;
+    for (const std::string& dir : SystemFontDirs()) {
+        std::string p = dir + file;
         if (std::filesystem::exists(p, ec)) return p;
     }
     return {};
@@ -177,28 +195,53 @@ void SdlTextRenderer::Shape(TTF_Font* font, const Piece& p) {
     TTF_SetFontScriptName(font, p.script);
 }
 
-std::vector<std::string> DefaultFontFiles() {
-    std::vector<std::string> out;
-    // The game's ten languages and emoji; a missing one is logged.
-    for (const char* f : {"NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf", "NotoSansCJK-Regular.ttc",
-                          "NotoColorEmoji.ttf"}) {
+std::vector<std::string> DefaultFontFiles(const std::string& bundledDir) {
+    static const char* const kMain[] = {"NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf",
+                                        "NotoSansCJK-Regular.ttc"};
+    constexpr const char* kEmoji = "NotoColorEmoji.ttf";
+    std::vector<std::string> bundled, system;
+    std::error_code ec;
+    const auto inBundle = [&](const char* f) {
+        if (bundledDir.empty()) return std::string();
+        std::string p = (std::filesystem::path(bundledDir) / f).string();
+        return std::filesystem::exists(p, ec) ? p : std::string();
+    };
+    for (const char* f : kMain)
+        if (std::string p = inBundle(f); !p.empty()) bundled.push_back(p);
+    const std::string bundledEmoji = inBundle(kEmoji);
+    // The game's ten languages and emoji; a missing one is logged unless the game brings its own.
+    for (const char* f : kMain) {
         std::string p = FindFont(f);
-        out.push_back(p.empty() ? std::string(f) : p);  // a bare name is logged as missing later
+        if (!p.empty())
+            system.push_back(p);
+        else if (inBundle(f).empty())
+            system.push_back(f);  // a bare name is logged as missing later
     }
     // Scripts players' names on leaderboards often use, where installed (no log when absent).
     for (const char* f :
          {"NotoSansHebrew-Regular.ttf", "NotoSansThai-Regular.ttf", "NotoSansDevanagari-Regular.ttf"}) {
         std::string p = FindFont(f);
-        if (!p.empty()) out.insert(out.end() - 1, p);  // before the emoji font
+        if (!p.empty()) system.push_back(p);
     }
+    std::vector<std::string> out = bundled;
+    // One bitmap emoji font serves the chain; it goes after the text fonts of the game.
+    if (!bundledEmoji.empty()) {
+        out.push_back(bundledEmoji);
+    } else {
+        const std::string p = FindFont(kEmoji);
+        system.push_back(p.empty() ? std::string(kEmoji) : p);
+    }
+    out.insert(out.end(), system.begin(), system.end());
     return out;
 }
 
-SdlTextRenderer::SdlTextRenderer(Renderer& renderer, std::vector<std::string> fonts) : renderer_(renderer) {
+SdlTextRenderer::SdlTextRenderer(Renderer& renderer, std::vector<std::string> fonts,
+                                 const std::string& bundledDir)
+    : renderer_(renderer) {
     ttf_ = AcquireTtf();
     if (!ttf_) return;
     const bool defaults = fonts.empty();
-    if (defaults) fonts = DefaultFontFiles();
+    if (defaults) fonts = DefaultFontFiles(bundledDir);
     for (const std::string& f : fonts) {
         std::string bold = BoldSibling(f);
         if (defaults && bold.empty() && f.ends_with("NotoSansCJK-Regular.ttc"))

@@ -13,14 +13,19 @@ struct SDL_Surface;
 
 namespace pebblix::engine::sdl {
 
-// The Debian Noto fonts where they are installed: Sans, Sans Arabic, Sans CJK and Color Emoji.
-std::vector<std::string> DefaultFontFiles();
+// The chain when none is given: the game's own fonts in `bundledDir` (Noto cut down to the game's
+// texts at build time), then the Noto fonts of the system where they are installed (Sans, Sans
+// Arabic, Sans CJK, a few scripts of players' names, Color Emoji) for text the bundled ones cannot
+// draw. The system's font folders are the usual ones, or the colon-separated PEBBLIX_FONT_PATH
+// (empty: none).
+std::vector<std::string> DefaultFontFiles(const std::string& bundledDir = {});
 
 class SdlTextRenderer final : public TextRenderer {
   public:
-    // `fonts`: the chain, first match wins; empty = DefaultFontFiles(). Missing files are logged and
-    // skipped. Textures are made on `renderer`.
-    SdlTextRenderer(Renderer& renderer, std::vector<std::string> fonts);
+    // `fonts`: the chain, first match wins; empty = DefaultFontFiles(bundledDir). Missing files are
+    // logged and skipped. A character no font has is drawn as the first font's replacement box.
+    // Textures are made on `renderer`.
+    SdlTextRenderer(Renderer& renderer, std::vector<std::string> fonts, const std::string& bundledDir = {});
     ~SdlTextRenderer() override;
     SdlTextRenderer(const SdlTextRenderer&) = delete;
     SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;

@@ -7,6 +7,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/perf.h"
 #include "engine/platform.h"
 #include "engine/sdl/audio_backends.h"
 #include "engine/sdl/platform_common.h"
@@ -32,7 +33,9 @@ class WindowedPlatform final : public Platform {
                      std::unique_ptr<sdl::SdlRenderer> renderer)
         : window_(window), renderer_(std::move(renderer)) {
         audio_ = sdl::CreateMixerAudio();
-        text_ = std::make_unique<sdl::SdlTextRenderer>(*renderer_, cfg.fonts);
+        StartupTrace::Mark("audio");
+        text_ = std::make_unique<sdl::SdlTextRenderer>(*renderer_, cfg.fonts, cfg.bundledFontDir);
+        StartupTrace::Mark("fonts");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_->sdl(), &info);
         device_.deviceName = kPhone ? "phone" : "desktop";
@@ -70,6 +73,10 @@ class WindowedPlatform final : public Platform {
 
     void SleepSeconds(double s) override {
         if (s > 0) SDL_Delay(static_cast<Uint32>(s * 1000.0));
+    }
+
+    void WaitForEvents(double s) override {
+        if (s > 0) SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(s * 1000.0)));
     }
 
     bool OpenUrl(const std::string& url) override {
@@ -160,7 +167,11 @@ class WindowedPlatform final : public Platform {
                                           e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         input.PushBack();
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                    renderer_->Invalidate();
+                    break;
                 case SDL_RENDER_DEVICE_RESET:
+                    renderer_->Invalidate();
                     sdl::WarnOnce("device-reset",
                                   "window: the graphics device was reset; textures may be lost");
                     break;
@@ -192,12 +203,18 @@ class WindowedPlatform final : public Platform {
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+                renderer_->Invalidate();
                 if (minimized_) ev.pauseChange = -1;
                 minimized_ = false;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 UpdateScale();
+                renderer_->Invalidate();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+                renderer_->Invalidate();  // what the screen showed may be gone
                 break;
             default:
                 break;
@@ -265,6 +282,7 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
         sdl::LogSdlError("window: SDL video cannot start");
         return nullptr;
     }
+    StartupTrace::Mark("video");
     // Without a display SDL falls back to drivers that draw where nobody sees; those count as
     // "no display" unless asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -288,20 +306,29 @@ std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
         SDL_QuitSubSystem(kSubsystems);
         return nullptr;
     }
+    StartupTrace::Mark("window");
     SDL_SetWindowMinimumSize(window, 180, 320);
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) {
+    // Asked for software drawing, no GPU driver is loaded at all (it costs start-up time and memory).
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = wanted && SDL_strcasecmp(wanted, "software") == 0;
+    // Else SDL backs the software window surface with a GPU texture, loading the driver anyway.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r =
+        software ? nullptr
+                 : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r && !software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!r && !software) {
         Log::Warn(std::string("window: no accelerated renderer (") + SDL_GetError() +
                   "); drawing in software");
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         sdl::LogSdlError("window: cannot create a renderer");
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(kSubsystems);
         return nullptr;
     }
+    StartupTrace::Mark("renderer");
     return std::make_unique<WindowedPlatform>(cfg, window, sdl::SdlRenderer::CreateForWindow(r));
 }
 
