@@ -20,6 +20,7 @@
 #include "blocks/ElsUnitUI.h"
 #include "blocks/ElsWnds.h"
 #include "core/Msg.h"
+#include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/Serialization.h"
 #include "engine/store.h"
@@ -66,9 +67,11 @@ inline int Code(int kind, int color) {
 struct BlockPlay {
     // Straight into the block game, as --blocks does, with nothing of the link game on screen.
     explicit BlockPlay(GameOptions o = Sized(), bool dev = true)
-        : h(dev ? WithBlocks(std::move(o)) : std::move(o)) {
+        : own_(std::make_unique<GameHarness>(dev ? WithBlocks(std::move(o)) : std::move(o))), h(*own_) {
         h.Run(3.0);
     }
+    // On a game that is already running (one that reached the block game from the main window).
+    explicit BlockPlay(GameHarness& running) : h(running) {}
     static GameOptions WithBlocks(GameOptions o) {
         o.settings.push_back("dev.blocks=true");
         return o;
@@ -148,7 +151,34 @@ struct BlockPlay {
         return n;
     }
 
-    GameHarness h;
+    // One move of a simple player: the first offered piece that fits goes where the hint would put it;
+    // when nothing fits, a piece goes into the free storage slot if the coins allow, as the finger says
+    // (counted in `parked`). False when the player can do nothing.
+    bool PlayOneMove(int* parked = nullptr) {
+        for (int slot = 0; slot < 4; ++slot) {
+            ElsGroupUI* g = wnd()->GetGroup(slot);
+            if (!g) continue;
+            int n = 0;
+            const auto cells = board()->AllConfirm(g->Offset(), n);
+            if (n == 0) continue;
+            DropOn(slot, cells.front()->X_, cells.front()->Y_);
+            return true;
+        }
+        if (wnd()->GetGroup(3) || MyData::CoinNum() < ElsParams::PushDCoin_) return false;
+        for (int slot = 0; slot < 3; ++slot)
+            if (wnd()->GetGroup(slot)) {
+                const Vec2 store = wnd()->SlotPos(3) + Vec2{0, 170};
+                Press(slot, store);
+                Release(store);
+                if (!wnd()->GetGroup(3)) return false;
+                if (parked) ++*parked;
+                return true;
+            }
+        return false;
+    }
+
+    std::unique_ptr<GameHarness> own_;
+    GameHarness& h;
     Recorder* recorder = nullptr;
 };
 
