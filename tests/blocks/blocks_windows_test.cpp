@@ -166,6 +166,27 @@ TEST(BlockWindows, TheContinueBoughtGivesThreeSquaresAndThePauseLeadsHome) {
     EXPECT_EQ(Msg::Send(MsgID::ElsScore)->I(), 631);
 }
 
+// The pause manager routes the pause by the mode's tag: the block game's window for tag 1 only.
+TEST(BlockWindows, ThePauseGoesToTheBlockPauseWindowByTheModesTag) {
+    Hub hub;
+    hub.Enter();
+    ASSERT_TRUE(hub.p.wnd()->Exist());
+    for (int tag : {0, 2}) {
+        EXPECT_EQ(Msg::Send(MsgID::OpenPauseWnd, tag)->I(), 1);
+        hub.p.h.Run(0.5);
+        EXPECT_FALSE(ElsPauseWnd::Exist()) << "tag " << tag;
+    }
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::PLAYER);
+    hub.p.TapOn(hub.p.wnd()->Wnd()->GetChild("_PauseBtn"));
+    hub.p.h.Run(0.8);
+    ASSERT_TRUE(ElsPauseWnd::Exist());
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::STOP);
+    hub.p.TapOn(ElsPauseWnd::Instance()->Wnd()->GetChildByPath("dipanel.continueBtn"));
+    hub.p.h.Run(0.8);
+    EXPECT_FALSE(ElsPauseWnd::Exist());
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::PLAYER);
+}
+
 TEST(BlockWindows, TheTutorialTeachesThreeBoardsAndStorageThenPlaysOn) {
     Hub hub(0, 0, false);
     MyData::SetCoinNum(100);
