@@ -3,7 +3,12 @@
 // and the shake. Update + draw-list build, headless, 1080 x 1920. Budget: 2 ms like the link frame.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "app/Game.h"
 #include "blocks/Els1010.h"
@@ -62,7 +67,13 @@ void BM_BlocksFrameDuringSixLineClear(benchmark::State& state) {
     o.width = 1080;
     o.height = 1920;
     o.seed = 7;
-    o.settings = {"dev.blocks=true", "display.frameCtrl=false"};
+    // The consent is answered, as a returning player's is: the question would take the drags.
+    o.settings = {"dev.blocks=true", "display.frameCtrl=false", "native.consent=PERSONALIZED"};
+    // A data directory of its own, so no stored game or answer of the machine's player changes the run.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pebblix-bench-blocks-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    o.dataDir = dir.string();
     auto game = std::make_unique<Game>(o);
     engine::App& app = game->app();
     const double dt = app.options().fixedStep;
@@ -88,6 +99,8 @@ void BM_BlocksFrameDuringSixLineClear(benchmark::State& state) {
     }
     state.counters["six_line_clears"] = lines;
     game.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_BlocksFrameDuringSixLineClear)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -4,10 +4,13 @@
 
 namespace pebblix::Moonpail {
 
-// Routes the pause message by game tag; filled with the small windows.
+// Routes the pause message by the game's tag: the block game (tag 1) gets its pause window here; the
+// link game pauses through its own windows.
 class PauseMgr : public MessagerBase, public IMgr {
   public:
-    void InitMgr() override {}
+    static constexpr int kBlocksTag = 1;
+    void InitMgr() override;
+    IMsgRst* OpenPause(IMsg* msg);
 };
 
 }  // namespace pebblix::Moonpail

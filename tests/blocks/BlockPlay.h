@@ -1,6 +1,8 @@
 #pragma once
 // The block game in the harness: a board and offer laid out by the test, drags by the finger, and a
 // recorder of the end-of-board chain.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <functional>
 #include <map>
@@ -12,13 +14,21 @@
 #include "blocks/ElsAddOneCtrl.h"
 #include "blocks/ElsAddOneWnd.h"
 #include "blocks/ElsGroupUI.h"
+#include "blocks/ElsGuide.h"
 #include "blocks/ElsPanelUI.h"
+#include "blocks/ElsParams.h"
 #include "blocks/ElsUnitUI.h"
+#include "blocks/ElsWnds.h"
 #include "core/Msg.h"
+#include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/Serialization.h"
 #include "engine/store.h"
 #include "harness/GameHarness.h"
+#include "link/LLLookCtrl.h"
+#include "link/catalogue/ImgMgr.h"
+#include "meta/MainWnd.h"
+#include "toolkit/GComponent.h"
 #include "toolkit/GObject.h"
 
 namespace pebblix::test {
@@ -57,9 +67,11 @@ inline int Code(int kind, int color) {
 struct BlockPlay {
     // Straight into the block game, as --blocks does, with nothing of the link game on screen.
     explicit BlockPlay(GameOptions o = Sized(), bool dev = true)
-        : h(dev ? WithBlocks(std::move(o)) : std::move(o)) {
+        : own_(std::make_unique<GameHarness>(dev ? WithBlocks(std::move(o)) : std::move(o))), h(*own_) {
         h.Run(3.0);
     }
+    // On a game that is already running (one that reached the block game from the main window).
+    explicit BlockPlay(GameHarness& running) : h(running) {}
     static GameOptions WithBlocks(GameOptions o) {
         o.settings.push_back("dev.blocks=true");
         return o;
@@ -139,8 +151,75 @@ struct BlockPlay {
         return n;
     }
 
-    GameHarness h;
+    // One move of a simple player: the first offered piece that fits goes where the hint would put it;
+    // when nothing fits, a piece goes into the free storage slot if the coins allow, as the finger says
+    // (counted in `parked`). False when the player can do nothing.
+    bool PlayOneMove(int* parked = nullptr) {
+        for (int slot = 0; slot < 4; ++slot) {
+            ElsGroupUI* g = wnd()->GetGroup(slot);
+            if (!g) continue;
+            int n = 0;
+            const auto cells = board()->AllConfirm(g->Offset(), n);
+            if (n == 0) continue;
+            DropOn(slot, cells.front()->X_, cells.front()->Y_);
+            return true;
+        }
+        if (wnd()->GetGroup(3) || MyData::CoinNum() < ElsParams::PushDCoin_) return false;
+        for (int slot = 0; slot < 3; ++slot)
+            if (wnd()->GetGroup(slot)) {
+                const Vec2 store = wnd()->SlotPos(3) + Vec2{0, 170};
+                Press(slot, store);
+                Release(store);
+                if (!wnd()->GetGroup(3)) return false;
+                if (parked) ++*parked;
+                return true;
+            }
+        return false;
+    }
+
+    std::unique_ptr<GameHarness> own_;
+    GameHarness& h;
     Recorder* recorder = nullptr;
+};
+
+// A full board with one free diagonal: nothing bigger than a single square fits.
+inline const std::vector<std::string> kStuck = {".#########", "#.########", "##.#######", "###.######",
+                                                "####.#####", "#####.####", "######.###", "#######.##",
+                                                "########.#", "#########."};
+
+// The main window of a run that is not the first, past the block game's gate, with the block game's
+// scores stored before it started.
+struct Hub {
+    explicit Hub(GameOptions o, int score = 0, int best = 0, bool guideSeen = true) : p(std::move(o), false) {
+        auto* store = PrefsCacheMgr::Store();
+        store->SetInt(ElsParams::kScoreKey, score);
+        store->SetInt(ElsParams::kMaxScoreKey, best);
+        if (guideSeen) store->SetInt(ELS::Guide::Key_, 1);
+        PrefsCacheMgr::SetInt(LLLookCtrl::kGuideKey, 1, true);
+        PrefsCacheMgr::inst()->Flush();
+        p.h.Restart();
+        p.h.Run(3.0);
+        for (int i = 0; i < 600 && !MainWnd::Exist(); ++i) p.h.Frames(1);
+        p.h.Run(0.5);
+        ImgMgr::SetMaxLv(20);
+        MainWnd::Instance()->Show();
+        p.h.Run(0.5);
+    }
+    toolkit::GObject* Main(const char* path) { return MainWnd::Instance()->Wnd()->GetChildByPath(path); }
+    // Main window → the block game's button → its entry window → play.
+    void Enter() {
+        p.TapOn(Main("root._NewGameBtn"));
+        p.h.Run(0.8);
+        ASSERT_TRUE(NewGameWnd::Exist());
+        p.TapOn(NewGameWnd::Instance()->Wnd()->GetChildByPath("dipanel.bigBtn1"));
+        p.h.Run(1.0);
+    }
+    ElsOutcome* outcome() { return dynamic_cast<ElsOutcome*>(Els1010::inst->Outcome()); }
+    toolkit::GObject* In(UIBaseManaged& w, const char* path) {
+        return w.Wnd() ? w.Wnd()->GetChildByPath(path) : nullptr;
+    }
+
+    BlockPlay p;
 };
 
 }  // namespace pebblix::test

@@ -19,31 +19,7 @@
 namespace pebblix {
 namespace {
 
-using engine::Vec2;
 using test::BlockPlay;
-
-// One move of a simple player: the first offered piece that fits goes where the hint would put it.
-bool PlayOneMove(BlockPlay& p) {
-    for (int slot = 0; slot < 4; ++slot) {
-        ElsGroupUI* g = p.wnd()->GetGroup(slot);
-        if (!g) continue;
-        int n = 0;
-        const auto cells = p.board()->AllConfirm(g->Offset(), n);
-        if (n == 0) continue;
-        p.DropOn(slot, cells.front()->X_, cells.front()->Y_);
-        return true;
-    }
-    // Nothing fits: park a piece in the storage slot while it is free and affordable, as the finger says.
-    if (p.wnd()->GetGroup(3) || MyData::CoinNum() < ElsParams::PushDCoin_) return false;
-    for (int slot = 0; slot < 3; ++slot)
-        if (p.wnd()->GetGroup(slot)) {
-            const Vec2 store = p.wnd()->SlotPos(3) + Vec2{0, 170};
-            p.Press(slot, store);
-            p.Release(store);
-            return p.wnd()->GetGroup(3) != nullptr;
-        }
-    return false;
-}
 
 TEST(BlockPlaythrough, FromAFreshStartThroughTheTutorialToGameOverAndBack) {
     GameOptions o = test::Sized();
@@ -73,7 +49,7 @@ TEST(BlockPlaythrough, FromAFreshStartThroughTheTutorialToGameOverAndBack) {
     p.h.Run(2.5);
     p.DropOn(1, 4, 4);
     p.h.Run(2.5);
-    ASSERT_TRUE(PlayOneMove(p));
+    ASSERT_TRUE(p.PlayOneMove());
     p.h.Run(1.5);
     ASSERT_FALSE(Els1010::inst->Guide()->OnGuide());
 
@@ -82,7 +58,7 @@ TEST(BlockPlaythrough, FromAFreshStartThroughTheTutorialToGameOverAndBack) {
     ASSERT_NE(outcome, nullptr);
     int moves = 0;
     while (moves < 400 && !p.wnd()->IsGameOver()) {
-        if (!PlayOneMove(p)) break;
+        if (!p.PlayOneMove()) break;
         ++moves;
     }
     ASSERT_LT(moves, 400);

@@ -33,44 +33,11 @@ GameOptions NoAds() {
     return o;
 }
 
-const std::vector<std::string> kStuck = {".#########", "#.########", "##.#######", "###.######",
-                                         "####.#####", "#####.####", "######.###", "#######.##",
-                                         "########.#", "#########."};
+using test::kStuck;
 
-// The main window of a run that is not the first, with the block game's scores and board stored before
-// it started.
-struct Hub {
-    explicit Hub(int score = 0, int best = 0, bool guideSeen = true) : p(NoAds(), false) {
-        auto* store = PrefsCacheMgr::Store();
-        store->SetInt(ElsParams::kScoreKey, score);
-        store->SetInt(ElsParams::kMaxScoreKey, best);
-        if (guideSeen) store->SetInt(ELS::Guide::Key_, 1);
-        PrefsCacheMgr::SetInt(LLLookCtrl::kGuideKey, 1, true);
-        PrefsCacheMgr::inst()->Flush();
-        p.h.Restart();
-        p.h.Run(3.0);
-        for (int i = 0; i < 600 && !MainWnd::Exist(); ++i) p.h.Frames(1);
-        p.h.Run(0.5);
-        ImgMgr::SetMaxLv(20);
-        MainWnd::Instance()->Show();
-        p.h.Run(0.5);
-    }
-    GObject* Main(const char* path) { return MainWnd::Instance()->Wnd()->GetChildByPath(path); }
-    // Main window → the block game's button → its entry window → play.
-    void Enter() {
-        p.TapOn(Main("root._NewGameBtn"));
-        p.h.Run(0.8);
-        ASSERT_TRUE(NewGameWnd::Exist());
-        p.TapOn(NewGameWnd::Instance()->Wnd()->GetChildByPath("dipanel.bigBtn1"));
-        p.h.Run(1.0);
-    }
-    ElsOutcome& out() { return *outcome; }
-    GObject* In(UIBaseManaged& w, const char* path) {
-        return w.Wnd() ? w.Wnd()->GetChildByPath(path) : nullptr;
-    }
-
-    BlockPlay p;
-    ElsOutcome* outcome = nullptr;
+struct Hub : test::Hub {
+    explicit Hub(int score = 0, int best = 0, bool guideSeen = true)
+        : test::Hub(NoAds(), score, best, guideSeen) {}
 };
 
 TEST(BlockWindows, TheMainWindowOffersTheBlockGameFromLevel20) {
@@ -197,6 +164,27 @@ TEST(BlockWindows, TheContinueBoughtGivesThreeSquaresAndThePauseLeadsHome) {
     EXPECT_TRUE(MainWnd::Instance()->Visible());
     // The game waits as it was.
     EXPECT_EQ(Msg::Send(MsgID::ElsScore)->I(), 631);
+}
+
+// The pause manager routes the pause by the mode's tag: the block game's window for tag 1 only.
+TEST(BlockWindows, ThePauseGoesToTheBlockPauseWindowByTheModesTag) {
+    Hub hub;
+    hub.Enter();
+    ASSERT_TRUE(hub.p.wnd()->Exist());
+    for (int tag : {0, 2}) {
+        EXPECT_EQ(Msg::Send(MsgID::OpenPauseWnd, tag)->I(), 1);
+        hub.p.h.Run(0.5);
+        EXPECT_FALSE(ElsPauseWnd::Exist()) << "tag " << tag;
+    }
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::PLAYER);
+    hub.p.TapOn(hub.p.wnd()->Wnd()->GetChild("_PauseBtn"));
+    hub.p.h.Run(0.8);
+    ASSERT_TRUE(ElsPauseWnd::Exist());
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::STOP);
+    hub.p.TapOn(ElsPauseWnd::Instance()->Wnd()->GetChildByPath("dipanel.continueBtn"));
+    hub.p.h.Run(0.8);
+    EXPECT_FALSE(ElsPauseWnd::Exist());
+    EXPECT_EQ(Els1010::inst->Status(), GameCoreBase::GameCoreStatus::PLAYER);
 }
 
 TEST(BlockWindows, TheTutorialTeachesThreeBoardsAndStorageThenPlaysOn) {
