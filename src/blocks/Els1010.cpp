@@ -97,7 +97,6 @@ void Els1010::InitMgr() {
     Bind(MsgID::ElsUnGuide1, [this](IMsg* m) { return OnUnGuide1(m); });
     Bind(MsgID::ElsGuideStorage, [this](IMsg* m) { return ElsStorage(m); });
     Bind(MsgID::ElsExitGuide, [this](IMsg* m) { return ElsExitGuide(m); });
-    Bind(MsgID::OpenPauseWnd, [this](IMsg* m) { return OnOpenPause(m); });
     GameCoreBase::InitMgr();
 }
 
@@ -319,12 +318,6 @@ IMsgRst* Els1010::ElsExitGuide(IMsg* /*msg*/) {
     Ctrl_->Reset(3);
     Ctrl_->RefashButtom(-1);
     Wnd_->ExitGuide();
-    return MsgRstInt::One();
-}
-
-IMsgRst* Els1010::OnOpenPause(IMsg* msg) {
-    const auto* m = As<MsgInt>(msg);
-    if (m && m->Value_ == Tag()) ElsPauseWnd::Instance()->Show();
     return MsgRstInt::One();
 }
 

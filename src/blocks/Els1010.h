@@ -76,7 +76,6 @@ class Els1010 final : public GameCoreBase {
     IMsgRst* OnUnGuide1(IMsg* msg);
     IMsgRst* ElsStorage(IMsg* msg);
     IMsgRst* ElsExitGuide(IMsg* msg);
-    IMsgRst* OnOpenPause(IMsg* msg);
     bool WndLive() const;
 
     std::unique_ptr<ElsParams> Params_;

@@ -23,6 +23,8 @@ void Input::Push(PointerPhase phase, Vec2 pos) {
 void Input::BeginFrame() {
     frame_.swap(queued_);
     queued_.clear();
+    back_ = queuedBack_;
+    queuedBack_ = 0;
     for (auto& e : frame_) {
         pos_ = e.pos;
         down_ = e.phase != PointerPhase::Ended;

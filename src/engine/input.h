@@ -20,6 +20,11 @@ class Input {
     // Called by the app at the start of a frame: moves queued events into this frame's list.
     void BeginFrame();
 
+    // The back key (Android's back, Escape on the desktop), handed out at the next frame like the pointer.
+    void PushBack() { ++queuedBack_; }
+    // Presses of the back key in this frame.
+    int backPresses() const { return back_; }
+
     const std::vector<PointerEvent>& events() const { return frame_; }
     bool isDown() const { return down_; }
     int touchCount() const { return down_ ? 1 : 0; }
@@ -28,6 +33,7 @@ class Input {
   private:
     std::vector<PointerEvent> queued_, frame_;
     bool down_ = false, queuedDown_ = false;
+    int queuedBack_ = 0, back_ = 0;
     Vec2 pos_;
 };
 

@@ -123,9 +123,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     LLLookLogic* Logic() const { return Logic_; }
     engine::Vec2 StarPos() const { return StarPos_; }
 
-    // The pause and help windows, when they exist (set by their owners).
+    // The pause window, when it exists (set by its owner). The help window opens by name ("TipsWnd").
     static inline std::function<void()> OpenPause;
-    static inline std::function<void()> OpenHelp;
 
   protected:
     void OnCreate() override;

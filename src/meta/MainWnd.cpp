@@ -17,6 +17,8 @@
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
+#include "meta/ExitWnd.h"
+#include "meta/SettingWnd.h"
 #include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/Controller.h"
@@ -88,6 +90,9 @@ void MainWnd::OnCreate() {
         taskBtn_->onClick.Add([] {
             if (TaskWnd* t = TaskWnd::Instance(); t && t->Wnd()) t->Show();
         });
+    if (toolkit::GObject* b = w->GetChild("SettingBtn"))
+        b->onClick.Add([] { SettingWnd::Instance()->Show(); });
+    if (toolkit::GObject* b = w->GetChild("exitBtn")) b->onClick.Add([] { OpenExit(); });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -147,7 +152,34 @@ void MainWnd::RefreshTexts() {
     }
 }
 
+void MainWnd::OpenExit() {
+    if (ExitWnd::Exist())
+        ExitWnd::Instance()->close(nullptr);
+    else
+        ExitWnd::Instance()->Show();
+}
+
+bool MainWnd::OnTop() const {
+    if (!Visible() || !UIRoot::inst()) return false;
+    const auto& stack = UIRoot::inst()->Data();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (*it == this) return true;
+        // Banners and toasts over the hub do not hide it; any other window shown above it does.
+        auto* w = dynamic_cast<UIBaseWindow*>(*it);
+        const bool shown = w ? w->Visible() : ((*it)->Wnd() && (*it)->Wnd()->visible());
+        if (shown && UIRoot::BannerOf(*it) != IAdsStatus::NoPreference) return false;
+    }
+    return false;
+}
+
 void MainWnd::Update(int /*t1*/, float /*t2*/) {
+    // The back key on the hub asks whether to leave; pressed again, it stays.
+    if (engine::App::HasCurrent() && engine::App::Current().input().backPresses() > 0) {
+        if (OnTop())
+            OpenExit();
+        else if (ExitWnd::Exist() && !ExitWnd::Instance()->leaving())
+            ExitWnd::Instance()->close(nullptr);
+    }
     const double t = Now();
     if (t < time_) time_ = t;
     const bool visible = Visible();

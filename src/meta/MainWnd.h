@@ -34,6 +34,10 @@ class MainWnd final : public UIBase<MainWnd> {
     engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     const OnlineTime& onlineTime() const { return online_; }
     toolkit::GObject* TaskBtn() const { return taskBtn_; }
+    // The exit window ("exitBtn", the back key); closes it when it is already open.
+    static void OpenExit();
+    // Visible with no other window shown above it.
+    bool OnTop() const;
 
     static inline engine::Vec2 CoinPos_{};
     // Play time in seconds; the app's game clock unless a test sets another.

@@ -4,10 +4,14 @@
 
 namespace pebblix::Moonpail {
 
-// Routes the pause message by game tag; filled with the small windows.
+// Routes the pause message by game tag: the block game's pause window for its tag; the link game opens
+// its own.
 class PauseMgr : public MessagerBase, public IMgr {
   public:
-    void InitMgr() override {}
+    static constexpr int kBlocksTag = 1;
+
+    void InitMgr() override;
+    IMsgRst* OpenPause(IMsg* msg);
 };
 
 }  // namespace pebblix::Moonpail

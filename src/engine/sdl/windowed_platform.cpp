@@ -155,6 +155,12 @@ class WindowedPlatform final : public Platform {
                     fingerDown_ = false;
                     Push(input, PointerPhase::Ended, TouchPos(e.tfinger.x, e.tfinger.y));
                     break;
+                case SDL_KEYDOWN:
+                    // Android's back button arrives as AC_BACK; Escape stands in for it on the desktop.
+                    if (!e.key.repeat &&
+                        (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
+                        input.PushBack();
+                    break;
                 case SDL_RENDER_DEVICE_RESET:
                     sdl::WarnOnce("device-reset",
                                   "window: the graphics device was reset; textures may be lost");
