@@ -44,8 +44,10 @@ void ExitWnd::OnOk() {
         *done = true;
         Quit();
     };
-    // Nobody answering the advert request is no reason to stay.
+    // Nobody answering the advert request, or an ad layer that never reports, is no reason to stay.
     if (!Msg::ShowInterstitial(once)) once(false);
+    if (!*done && engine::App::HasCurrent())
+        engine::App::Current().DelayedCall(kQuitAfter, [once] { once(false); });
 }
 
 void ExitWnd::close(toolkit::EventContext* ev) {

@@ -9,6 +9,9 @@ namespace pebblix {
 // open; leaving shows an interstitial first and quits whatever became of it.
 class ExitWnd final : public UIBase<ExitWnd> {
   public:
+    // Seconds to wait for the interstitial's answer before quitting anyway.
+    static constexpr double kQuitAfter = 3.0;
+
     ExitWnd() : UIBase("ExitWnd") {}
     uint8_t CanShowAdsBanner() const override { return BigBanner | BottomBanner; }
     void close(toolkit::EventContext* ev) override;
