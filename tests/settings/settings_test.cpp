@@ -108,8 +108,8 @@ TEST(SettingsWindow, VolumesLanguageSymbolsMailAndPrivacyByTaps) {
     auto* native = hub.h.game().native();
     EXPECT_TRUE(Called(native, "VexUtils.AdsUtils.SendEmail"));
     ASSERT_FALSE(native->openedUrls().empty());
-    EXPECT_TRUE(native->openedUrls().back().starts_with("mailto:help%40pebblix.example?subject=feedback") ||
-                native->openedUrls().back().starts_with("mailto:help@pebblix.example?subject=feedback"))
+    EXPECT_TRUE(native->openedUrls().back().starts_with("mailto:help%40pebblix.example?subject=Feedback") ||
+                native->openedUrls().back().starts_with("mailto:help@pebblix.example?subject=Feedback"))
         << native->openedUrls().back();
     {
         LogLines log;
