@@ -17,18 +17,17 @@ class Input {
   public:
     // Backends and scripts feed events; they are handed out at the next frame.
     void Push(PointerPhase phase, Vec2 pos);
+    // The "back" key (Escape on a desktop, the Android back key).
+    void PushBack() { ++queuedBack_; }
     // Called by the app at the start of a frame: moves queued events into this frame's list.
     void BeginFrame();
-
-    // The back key (Android's back, Escape on the desktop), handed out at the next frame like the pointer.
-    void PushBack() { ++queuedBack_; }
-    // Presses of the back key in this frame.
-    int backPresses() const { return back_; }
 
     const std::vector<PointerEvent>& events() const { return frame_; }
     bool isDown() const { return down_; }
     int touchCount() const { return down_ ? 1 : 0; }
     Vec2 position() const { return pos_; }
+    // Back presses handed out this frame.
+    int backPresses() const { return back_; }
 
   private:
     std::vector<PointerEvent> queued_, frame_;

@@ -36,7 +36,6 @@ class GameHarness {
     void Run(double seconds) { runner_->Wait(seconds); }
     void Frames(int n);
     void Tap(float x, float y) { runner_->Tap(x, y); }
-    void Back() { runner_->Back(); }
     // Ends this run and starts a new one on the same data directory (an app restart).
     void Restart();
 

@@ -52,6 +52,12 @@ StopWnd* OpenStop() {
     return nullptr;
 }
 
+// The back key, handled in the next frame.
+void Back(Hub& hub) {
+    hub.h.app().input().PushBack();
+    hub.h.Frames(1);
+}
+
 bool Called(sdk::DesktopNative* n, const std::string& call) {
     return n && std::find(n->calls().begin(), n->calls().end(), call) != n->calls().end();
 }
@@ -179,22 +185,22 @@ TEST(ExitWindow, ButtonAndBackKeyOpenItCancelKeepsTheGameOkQuitsAfterTheIntersti
     EXPECT_FALSE(VexUtilsAds::BannerShowBig_);
 
     // The back key toggles it on the hub ...
-    hub.h.Back();
+    Back(hub);
     hub.h.Run(0.6);
     ASSERT_TRUE(ExitWnd::Exist());
-    hub.h.Back();
+    Back(hub);
     hub.h.Run(0.6);
     EXPECT_FALSE(ExitWnd::Exist());
     // ... but not while another window is over the hub.
     hub.Tap(hub.main()->GetChild("SettingBtn"));
     hub.h.Run(0.6);
-    hub.h.Back();
+    Back(hub);
     hub.h.Run(0.6);
     EXPECT_FALSE(ExitWnd::Exist());
     hub.Tap(Child(SettingWnd::Instance(), "dipanel.close_btn"));
     hub.h.Run(1.0);
 
-    hub.h.Back();
+    Back(hub);
     hub.h.Run(0.6);
     ASSERT_TRUE(ExitWnd::Exist());
     EXPECT_FALSE(hub.h.app().quitting());

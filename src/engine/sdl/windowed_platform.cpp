@@ -156,9 +156,8 @@ class WindowedPlatform final : public Platform {
                     Push(input, PointerPhase::Ended, TouchPos(e.tfinger.x, e.tfinger.y));
                     break;
                 case SDL_KEYDOWN:
-                    // Android's back button arrives as AC_BACK; Escape stands in for it on the desktop.
-                    if (!e.key.repeat &&
-                        (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
+                    if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                                          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         input.PushBack();
                     break;
                 case SDL_RENDER_DEVICE_RESET:
@@ -259,7 +258,8 @@ void FitToDisplay(int& w, int& h) {
 std::unique_ptr<Platform> CreateWindowedPlatform(const PlatformConfig& cfg) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the app loop paces itself
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key comes to the game as a key
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");              // the app loop paces itself
     SDL_SetHint(SDL_HINT_APP_NAME, cfg.title.c_str());
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         sdl::LogSdlError("window: SDL video cannot start");
