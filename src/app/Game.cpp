@@ -33,16 +33,20 @@
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
+#include "meta/AutoBrightness.h"
 #include "meta/DepositWnd.h"
+#include "meta/GoodWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
+#include "meta/SettingWnd.h"
 #include "meta/ShopMgr.h"
 #include "meta/ShopWnd.h"
 #include "meta/StopMgr.h"
 #include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
 #include "meta/TipWnd.h"
+#include "meta/TipsWnd.h"
 #include "meta/UnlockWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/AnalyseMgr.h"
@@ -200,6 +204,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     services_.Register("TaskWnd", [](const WindowRequest& r) {
         if (TaskWnd* w = TaskWnd::Instance(); w && w->Wnd()) r.index >= 0 ? w->ShowPage(r.index) : w->Show();
     });
+    services_.Register("TipsWnd", [](const WindowRequest&) { TipsWnd::Instance()->Show(); });
+    services_.Register("GoodWnd", [](const WindowRequest&) { GoodWnd::Offer(); });
+    SettingWnd::PrivacyUrl = config_.GetString("privacyUrl", "");
+    SettingWnd::FeedbackEmail = config_.GetString("feedbackEmail", "");
     if (TaskMgr* tasks = TaskMgr::inst())
         tasks->onGoalReached = [](int lv, TaskType type) {
             if (TipWnd* tip = TipWnd::inst(); tip && tip->Wnd()) tip->ShowTip(lv, type);
@@ -360,6 +368,8 @@ void Game::BuildScene() {
     main.AddComponent<LevelMgr>();
     main.AddComponent<ShapeMgr>();
     if (config_.GetBool("display.frameCtrl", true)) main.AddComponent<FrameCtrl>();
+    // After the frame controller, so the dimmed frame rate is the one that holds.
+    main.AddComponent<AutoBrightness>();
     // The one particle system: advanced in the particle phase, drawn after the UI tree; its images
     // are UI package items ("ui://UtilsPkg/spark").
     auto& effects = main.AddComponent<EffectLayer>();

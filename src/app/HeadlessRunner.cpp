@@ -49,6 +49,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         } else if (cmd == "shot") {
             s.kind = ScriptStep::Kind::Shot;
             ok = static_cast<bool>(ls >> s.name);
+        } else if (cmd == "back") {
+            s.kind = ScriptStep::Kind::Back;
         } else if (cmd == "quit") {
             s.kind = ScriptStep::Kind::Quit;
         } else if (cmd == "away") {
@@ -96,6 +98,12 @@ void HeadlessRunner::Tap(float x, float y) {
     app.input().Push(engine::PointerPhase::Began, p);
     app.RunFor(app.options().fixedStep);
     app.input().Push(engine::PointerPhase::Ended, p);
+    app.RunFor(app.options().fixedStep);
+}
+
+void HeadlessRunner::Back() {
+    auto& app = game_.app();
+    app.input().PushBack();
     app.RunFor(app.options().fixedStep);
 }
 
@@ -148,6 +156,9 @@ int HeadlessRunner::Run(const std::vector<ScriptStep>& steps) {
         switch (s.kind) {
             case ScriptStep::Kind::Wait:
                 Wait(s.seconds);
+                break;
+            case ScriptStep::Kind::Back:
+                Back();
                 break;
             case ScriptStep::Kind::Tap:
                 Tap(s.x, s.y);

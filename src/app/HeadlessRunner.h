@@ -9,7 +9,7 @@ namespace pebblix {
 
 // One step of a headless script.
 struct ScriptStep {
-    enum class Kind { Wait, Tap, Drag, Shot, Quit, Away, Log } kind;
+    enum class Kind { Wait, Tap, Drag, Shot, Quit, Away, Log, Back } kind;
     double seconds = 0;
     float x = 0, y = 0, x2 = 0, y2 = 0;  // design coordinates
     std::string name;                    // a shot's file name, a log line's text
@@ -25,6 +25,7 @@ inline constexpr float kMaxScriptCoord = 100000;
 // Parses a script: one command a line, '#' starts a comment.
 //   wait SECONDS | tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | shot NAME | quit
 //   away SECONDS (the app loses focus for that long) | log error|warning|exception|info TEXT
+//   back (the back key: Android's back button, Escape on the desktop)
 // Returns false with `error` naming the line on the first bad line.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
 
@@ -38,6 +39,8 @@ class HeadlessRunner {
 
     void Wait(double seconds);
     void Tap(float x, float y);
+    // One press of the back key.
+    void Back();
     void Drag(float x1, float y1, float x2, float y2, double seconds);
     bool Shot(const std::string& name);
     // The app loses focus, `seconds` pass, it comes back.

@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 57> kLabelKeys{
+    static constexpr std::array<std::string_view, 72> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -85,6 +85,21 @@ class MutilLge {
         "LABEL_SLIDE_LEFT",
         "LABEL_SLIDE_RIGHT",
         "LABEL_SLIDE_TURNS",
+        "LABEL_SETTINGS",
+        "LABEL_LANGUAGE",
+        "LABEL_COLOR_SYMBOLS",
+        "LABEL_EXIT_TITLE",
+        "LABEL_EXIT_DESC",
+        "LABEL_EXIT_OK",
+        "LABEL_EXIT_STAY",
+        "LABEL_RATE_TITLE",
+        "LABEL_RATE_DESC",
+        "LABEL_RATE_OK",
+        "LABEL_HELP",
+        "LABEL_HELP_LINK",
+        "LABEL_HELP_TIME",
+        "LABEL_HELP_BOMB",
+        "LABEL_HELP_PROPS",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

@@ -29,6 +29,7 @@
 #include "ui/LocalizedText.h"
 #include "ui/StarCollent.h"
 #include "ui/UIBeizer.h"
+#include "ui/UIServices.h"
 
 namespace pebblix {
 
@@ -139,12 +140,11 @@ void LLLookWnd::OnCreate() {
         });
     if (Pause_) Pause_->onClick.Add([this] { OnPause(); });
     if (GObject* help = w->GetChild("wenhaoBtn"))
-        help->onClick.Add([] {
+        help->onClick.Add([this] {
             SoundManager::PlayClip("通用按钮");
-            if (OpenHelp)
-                OpenHelp();
-            else
-                engine::Log::Info("GameWnd: no help window yet");
+            // The clock waits while the player reads; the next tile tapped starts it again.
+            if (Logic_) Logic_->Stop();
+            UIServices::Open("TipsWnd");
         });
     if (SKIPBtn_) SKIPBtn_->onClick.Add([this] { guide_.OnSkip(); });
     if (Rootbg_) Rootbg_->onClick.Add([this](toolkit::EventContext& e) { MinDisFind(e.position); });

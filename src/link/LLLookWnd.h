@@ -131,9 +131,8 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     LLLookLogic* Logic() const { return Logic_; }
     engine::Vec2 StarPos() const { return StarPos_; }
 
-    // The pause and help windows, when they exist (set by their owners).
+    // The pause window, when it exists (set by its owner). The help window opens by name ("TipsWnd").
     static inline std::function<void()> OpenPause;
-    static inline std::function<void()> OpenHelp;
     // The one-time notes on a new board: the clock (level 3, once a run, pointing at `timer`), the
     // first bomb and the first hammer a device sees (set by the level windows).
     static inline std::function<void(toolkit::GObject* timer)> OpenTimeTip;

@@ -18,6 +18,8 @@
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
 #include "meta/DepositWnd.h"
+#include "meta/ExitWnd.h"
+#include "meta/SettingWnd.h"
 #include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
 #include "toolkit/Controller.h"
@@ -93,6 +95,9 @@ void MainWnd::OnCreate() {
     if (shopBtn_) shopBtn_->onClick.Add([] { UIUtils::ShowShop(); });
     depositBtn_ = w->GetChild("depositBtn");
     if (depositBtn_) depositBtn_->onClick.Add([] { DepositWnd::Instance()->Show(); });
+    if (toolkit::GObject* b = w->GetChild("SettingBtn"))
+        b->onClick.Add([] { SettingWnd::Instance()->Show(); });
+    if (toolkit::GObject* b = w->GetChild("exitBtn")) b->onClick.Add([] { OpenExit(); });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -161,6 +166,13 @@ void MainWnd::RefreshTexts() {
         newGameBtn_->SetText(Lge(LgeLib::NewGame));
         newGameBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenNewGame);
     }
+}
+
+void MainWnd::OpenExit() {
+    if (ExitWnd::Exist())
+        ExitWnd::Instance()->close(nullptr);
+    else
+        ExitWnd::Instance()->Show();
 }
 
 void MainWnd::Update(int /*t1*/, float /*t2*/) {

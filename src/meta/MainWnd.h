@@ -28,8 +28,12 @@ class MainWnd final : public UIBase<MainWnd> {
     void Show() override;
     void Update(int t1, float t2) override;
     void ChangeLge() override;
-    // Back on the hub will ask to leave once the exit window exists; until then it does nothing.
-    bool OnBack() override { return true; }
+    // Back on the hub asks whether to leave (the window root hands the key to the top window, so a
+    // second press goes to the exit window, which closes).
+    bool OnBack() override {
+        OpenExit();
+        return true;
+    }
     // The play button: the link game at the highest level reached (the tutorial on a first run).
     void Play();
     // The coin button's icon centre in `wnd`'s coordinates plus the window offset (root coordinates
@@ -37,6 +41,8 @@ class MainWnd final : public UIBase<MainWnd> {
     engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     const OnlineTime& onlineTime() const { return online_; }
     toolkit::GObject* TaskBtn() const { return taskBtn_; }
+    // The exit window ("exitBtn", the back key); closes it when it is already open.
+    static void OpenExit();
 
     static inline engine::Vec2 CoinPos_{};
     // Play time in seconds; the app's game clock unless a test sets another.

@@ -10,7 +10,7 @@ void PauseMgr::InitMgr() {
 }
 
 IMsgRst* PauseMgr::OpenPause(IMsg* msg) {
-    const auto* m = dynamic_cast<MsgInt*>(msg);
+    const auto* m = dynamic_cast<const MsgInt*>(msg);
     if (m && m->Value_ == kBlocksTag) ElsPauseWnd::Instance()->Show();
     return MsgRstInt::One();
 }

@@ -19,6 +19,7 @@
 #include "link/windows/GameOverWnd.h"
 #include "link/windows/TimeTipWnd.h"
 #include "meta/DepositWnd.h"
+#include "meta/GoodWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/UnlockWnd.h"
 #include "toolkit/GButton.h"
@@ -87,8 +88,20 @@ struct Player {
     // Links pairs found by the board's own search until the board is empty, then waits for the
     // result; false when the board stops offering pairs or no result comes. The one-time tips that
     // cover the board are acknowledged and counted.
+    // The rating prompt, when a level end brought it up: "later".
+    bool DeclineRating() {
+        if (!GoodWnd::Exist() || !GoodWnd::Instance()->Wnd()) return false;
+        GObject* close = GoodWnd::Instance()->Wnd()->GetChildByPath("dipanel.close_btn");
+        if (!close) return false;
+        ++ratingPrompts;
+        TapObject(close);
+        h.Run(0.6);
+        return true;
+    }
+
     bool WinBoard() {
         for (int guard = 0; guard < 400 && !logic().Box_.empty(); ++guard) {
+            if (DeclineRating()) continue;
             if (AcknowledgeTip<TimeTipWnd>(timeTips) || AcknowledgeTip<BomTipWnd>(bombTips) ||
                 AcknowledgeTip<CuiziTipWnd>(hammerTips))
                 continue;
@@ -124,6 +137,7 @@ struct Player {
     }
 
     GameHarness h;
+    int ratingPrompts = 0;
     int timeTips = 0, bombTips = 0, hammerTips = 0;
 };
 

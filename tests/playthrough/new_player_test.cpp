@@ -20,6 +20,7 @@
 #include "link/windows/LevelWnd.h"
 #include "link/windows/PauseWnd.h"
 #include "meta/DepositWnd.h"
+#include "meta/ExitWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/ShopWnd.h"
 #include "meta/ThemeWnd.h"
@@ -154,7 +155,11 @@ TEST(NewPlayer, BackKeyClosesTheTopWindowAndPausesALevel) {
     ASSERT_TRUE(MainWnd::Exist());
     p.h.Back();
     p.h.Run(0.5);
-    EXPECT_TRUE(MainWnd::Instance()->Visible()) << "the hub waits for its exit window";
+    EXPECT_TRUE(MainWnd::Instance()->Visible());
+    EXPECT_TRUE(ExitWnd::Exist()) << "back on the hub asks whether to leave";
+    p.h.Back();
+    p.h.Run(1.0);
+    EXPECT_FALSE(ExitWnd::Exist()) << "and back again stays";
     ASSERT_TRUE(p.TapIn(MainWnd::Instance(), "root.MainLvBtn"));
     p.h.Run(1.0);
     ASSERT_TRUE(LevelWnd::Exist());

@@ -80,10 +80,10 @@ TEST(ConfigTest, DeepTextIsRefusedAndSettingsKeepTheirKind) {
 TEST(ScriptTest, ParsesCommandsAndReportsTheBadLine) {
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(
-        ParseScript("# start\nwait 1.5\ntap 320 568  # play\ndrag 1 2 3 4\nshot main\nquit\n", steps, error))
+    ASSERT_TRUE(ParseScript("# start\nwait 1.5\ntap 320 568  # play\ndrag 1 2 3 4\nshot main\nback\nquit\n",
+                            steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Wait);
     EXPECT_DOUBLE_EQ(steps[0].seconds, 1.5);
     EXPECT_EQ(steps[1].kind, ScriptStep::Kind::Tap);
@@ -91,10 +91,11 @@ TEST(ScriptTest, ParsesCommandsAndReportsTheBadLine) {
     EXPECT_EQ(steps[2].kind, ScriptStep::Kind::Drag);
     EXPECT_DOUBLE_EQ(steps[2].seconds, 0.3);
     EXPECT_EQ(steps[3].name, "main");
+    EXPECT_EQ(steps[4].kind, ScriptStep::Kind::Back);
 
     for (const char* bad :
          {"wait\n", "wait -1\n", "tap 1\n", "shot\n", "jump 1 2\n", "tap 1 2 3\n", "wait 1e308\n",
-          "wait 3601\n", "drag 1 2 3 4 1e9\n", "tap 1e39 5\n", "drag 0 0 0 1e30\n"}) {
+          "wait 3601\n", "drag 1 2 3 4 1e9\n", "tap 1e39 5\n", "drag 0 0 0 1e30\n", "back 1\n"}) {
         steps.clear();
         error.clear();
         EXPECT_FALSE(ParseScript(std::string("wait 1\n") + bad, steps, error)) << bad;

@@ -294,6 +294,8 @@ void GameOverWnd::Next(bool won, std::function<void(bool)> cont) {
             GameCtrl::inst()->NextLv();
         else
             GameCtrl::inst()->ReStart();
+        // One more level end: the rating prompt comes over the next board when it is due.
+        UIServices::Open("GoodWnd");
     };
     if (ImgMgr::MaxLv() >= kInterstitialLv) {
         auto done = std::make_shared<bool>(false);
