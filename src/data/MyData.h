@@ -81,8 +81,6 @@ class MyData {
     // Local date as year, month and day run together without padding: 15 January 2024 → "2024115".
     static std::string TimeYMD();
 
-    // PbhSync, the best link level reported to the leaderboard, joins here with the sign-in service.
-
   private:
     static void SaveProps();
     static void SaveStars();
