@@ -44,6 +44,7 @@
 #include "meta/ThemeWnd.h"
 #include "meta/TipWnd.h"
 #include "meta/UnlockWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/AnalyseMgr.h"
 #include "platform/AnalyseUtils.h"
@@ -186,6 +187,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
     };
     if (config_.GetInt("dev.level", 0) <= 0) MainWnd::Install();
+    FreeCoinsWnd::Install();
+    ZhuanPanWnd::Install();
+    RawardWnd::Install();
     services_.stopFinger = [] { Finger::Stop(); };
     InstallGameServices();
     VexUtilsAds::Install(*app_, config_);

@@ -35,6 +35,18 @@ class MainWnd final : public UIBase<MainWnd> {
     const OnlineTime& onlineTime() const { return online_; }
     toolkit::GObject* TaskBtn() const { return taskBtn_; }
 
+    // The lucky wheel: "rotateBtn" (straight in the store) holds the day of the month it last paid.
+    static constexpr const char* kRotateKey = "rotateBtn";
+    static void OverRotate();
+    static void SetRotate();
+    static int Today();
+    // The free-coins button after a claim.
+    static void RefreshFreeCoins();
+
+    toolkit::GObject* FreeCoinBtn() const { return _FreeCoin; }
+    toolkit::GObject* RotateBtn() const { return _RotateBtn; }
+    toolkit::GObject* PhbBtn() const { return phbBtn_; }
+
     static inline engine::Vec2 CoinPos_{};
     // Play time in seconds; the app's game clock unless a test sets another.
     static inline std::function<double()> playTime;
@@ -46,6 +58,8 @@ class MainWnd final : public UIBase<MainWnd> {
     static double Now();
     void RefreshTexts();
     void RefreshRed();
+    void SetRotate_();
+    void RefreshGates();
 
     toolkit::GObject* imgBtn_ = nullptr;
     toolkit::GObject* playBtn_ = nullptr;
@@ -53,6 +67,10 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame
     toolkit::GObject* maxLabel_ = nullptr;
     toolkit::GObject* taskBtn_ = nullptr;
+    toolkit::GObject* _FreeCoin = nullptr;
+    toolkit::GObject* _RotateBtn = nullptr;
+    toolkit::GObject* phbBtn_ = nullptr;  // the leaderboards, while there is a game-services account
+    toolkit::Transition* _FreeCoinPlay = nullptr;
     toolkit::Transition* show_ = nullptr;
     toolkit::Transition* playbtn_ = nullptr;
     double time_ = 0;  // play time at the last show or hint

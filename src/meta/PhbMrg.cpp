@@ -31,7 +31,7 @@ bool Valid(int index, size_t size) {
 
 // ---- PhbRealTime --------------------------------------------------------------------------------
 
-PhbRealTime::PhbRealTime() = default;
+PhbRealTime::PhbRealTime() : onBeyond(ShowBeyond) {}
 PhbRealTime::~PhbRealTime() = default;
 
 void PhbRealTime::Begin(const std::string& id) {
@@ -76,7 +76,7 @@ void PhbRealTime::UpdateScore(int64_t v) {
     for (int i = 0; i <= SuperIndex_ && Valid(i, Scores_.size()); ++i)
         if (Scores_[i].value < v) {
             SuperIndex_ = i - 1;
-            ShowBeyond(Scores_[i].rank);
+            if (onBeyond) onBeyond(Scores_[i].rank);
             return;
         }
 }

@@ -39,6 +39,8 @@ class PhbRealTime {
     int SuperIndex_ = -1;
     int64_t myCurScore = 0;
     std::string URL_;
+    // Shows the short tip of a passed rank (the tip window unless a test listens).
+    std::function<void(int rank)> onBeyond;
 
   private:
     PhbPageCb LoadScore_;  // the page callback of the current start

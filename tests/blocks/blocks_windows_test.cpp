@@ -129,7 +129,7 @@ TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {
     toolkit::GComponent* over = ElsGameOverWnd::Instance()->Wnd();
     EXPECT_EQ(over->GetChildByPath("dipanel.score")->text(), "600");
     EXPECT_EQ(over->GetChildByPath("dipanel.bestScore")->text(), "1000");
-    EXPECT_FALSE(over->GetChildByPath("dipanel.phbBtn")->visible());  // no leaderboard answers yet
+    EXPECT_TRUE(over->GetChildByPath("dipanel.phbBtn")->visible());  // the leaderboard answers
     // Home: the main window again, and the next visit deals a fresh game.
     hub.p.TapOn(over->GetChildByPath("dipanel.homeBtn"));
     hub.p.h.Run(1.5);
