@@ -1,5 +1,6 @@
 #include "meta/ZhuanPanWnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -332,8 +333,10 @@ void FreeCoinsWnd::Refresh() {
     if (!w) return;
     SetMText(w->GetChildByPath("dipanel.ribbon.title"), "LABEL_FREE_COINS");
     if (auto* last = w->GetChildByPath("dipanel.last"))
-        last->SetText(FormatText(LgeLib::Last.Current(),
-                                 std::to_string(MyData::FreeCoinsTime_) + "/" + std::to_string(kClaims)));
+        // The label reads "remaining", so it counts the claims left, not the ones made.
+        last->SetText(FormatText(
+            LgeLib::Last.Current(),
+            std::to_string(std::max(0, kClaims - MyData::FreeCoinsTime_)) + "/" + std::to_string(kClaims)));
     if (lookAdsBtn) lookAdsBtn->SetText(std::string(LgeLib::Claim.Current()));
     if (_Coin) _Coin->SetText("x" + std::to_string(kCoins));
 }
