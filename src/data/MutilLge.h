@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 51> kLabelKeys{
+    static constexpr std::array<std::string_view, 60> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -79,6 +79,16 @@ class MutilLge {
         "LABEL_ACHIEVEMENTS",
         "LABEL_TROPHIES",
         "LABEL_CLAIM_ALL",
+        // the leaderboards and the wheel
+        "LABEL_LEADERBOARD",
+        "LABEL_LEVEL_BOARD",
+        "LABEL_BLOCKS_BOARD",
+        "LABEL_SIGN_IN",
+        "LABEL_SIGNED_OUT",
+        "LABEL_NO_SCORES",
+        "LABEL_YOU",
+        "LABEL_SPIN",
+        "LABEL_SPIN_AGAIN",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

@@ -15,6 +15,9 @@ class IUI {
     virtual toolkit::GComponent* Wnd() const = 0;
     virtual void RefashCoin(int value) = 0;
     virtual void ChangeLge() = 0;
+    // False for a window that only shows something over the others (a passing tip) and leaves the
+    // touch to the window below.
+    virtual bool TakesTouch() const { return true; }
 };
 
 // Which banners a window wants while it is the top window: a sum of the bits, or NoPreference to
