@@ -48,9 +48,8 @@ void ZhuanPanWnd::Install() {
     BindTimedWindow("ZhuanPanWnd");
 }
 
-ZhuanPanWnd::~ZhuanPanWnd() {
-    if (isSound) SoundManager::StopClipLoop("旋转");
-}
+// The loop is stopped by CloseWheel; at the end of a run the audio goes with everything else.
+ZhuanPanWnd::~ZhuanPanWnd() = default;
 
 int ZhuanPanWnd::PrizeAt(float rotation) {
     // A disc that turned past a full circle (or backwards) still shows one of the eight prizes.
