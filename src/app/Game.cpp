@@ -20,6 +20,7 @@
 #include "core/TimeMgr.h"
 #include "data/BlocksDataManager.h"
 #include "data/LanguageManager.h"
+#include "data/LgeLib.h"
 #include "data/Localization.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
@@ -39,6 +40,7 @@
 #include "meta/MainWnd.h"
 #include "meta/PauseMgr.h"
 #include "meta/PhbMrg.h"
+#include "meta/PhbWnd.h"
 #include "meta/SettingWnd.h"
 #include "meta/ShopMgr.h"
 #include "meta/ShopWnd.h"
@@ -48,6 +50,7 @@
 #include "meta/TipWnd.h"
 #include "meta/TipsWnd.h"
 #include "meta/UnlockWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/AnalyseMgr.h"
 #include "platform/AnalyseUtils.h"
@@ -55,11 +58,13 @@
 #include "platform/DownloadJson.h"
 #include "platform/LogCollect.h"
 #include "platform/LogMgr.h"
+#include "platform/Phb.h"
 #include "platform/SDKUtils.h"
 #include "platform/UserSDKMgr.h"
 #include "platform/VexUtilsAds.h"
 #include "sdk/Analytics.h"
 #include "sdk/DesktopNative.h"
+#include "sdk/LocalGameServices.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
 #include "toolkit/UIConfig.h"
@@ -222,8 +227,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         return s >= 0 && s < ImgMgr::kBgCount ? ImgMgr::BgIndex_[s] : -1;
     };
     MainWnd::Install();
+    FreeCoinsWnd::Install();
+    ZhuanPanWnd::Install();
+    RawardWnd::Install();
     services_.stopFinger = [] { Finger::Stop(); };
-    ElsParams::PhbId = config_.GetString("gameServices.leaderboardBlocks", "");
+    InstallGameServices();
     VexUtilsAds::Install(*app_, config_);
     InstallStore();
     engine::StartupTrace::Mark("scene");
@@ -296,6 +304,55 @@ std::vector<MgrCtrl::Factory> Game::Managers() {
         [] { return std::make_unique<PhbMrg>(); },
         [] { return std::make_unique<Els1010>(); },
     };
+}
+
+void Game::InstallGameServices() {
+    const std::string level = config_.GetString("gameServices.leaderboardLevel", "");
+    const std::string blocks = config_.GetString("gameServices.leaderboardBlocks", "");
+    ElsParams::PhbId = blocks;
+    PhbMrg::BlocksBoard = blocks;
+    PhbWnd::LevelBoard = level;
+    PhbWnd::BlocksBoard = blocks;
+    Phb::LevelBoard = level;
+    Phb::bestLevel = [] { return static_cast<int64_t>(ImgMgr::MaxLv()); };
+    Phb::showBeyond = [](int rank) {
+        if (TipWnd* tip = TipWnd::inst(); tip && tip->Wnd())
+            tip->ShowTip(FormatText(LgeLib::beyond.Current(), std::to_string(rank)));
+    };
+    engine::RunScope::AtEnd([] {
+        Phb::bestLevel = nullptr;
+        Phb::showBeyond = nullptr;
+    });
+    if (!config_.GetBool("gameServices.enabled", true)) return;  // a game without an account
+
+    sdk::LocalGameServicesConfig gs;
+    gs.signInEnabled = config_.GetBool("gameServices.signIn", true);
+    gs.playerName = config_.GetString("gameServices.playerName", gs.playerName);
+    if (const auto* seeds = config_.Find("gameServices.seedEntries"); seeds && seeds->is_array())
+        for (const auto& e : *seeds) {
+            if (!e.is_object() || !e.contains("id") || !e["id"].is_string()) {
+                engine::Log::Warn("gameServices.seedEntries: an entry without an id skipped");
+                continue;
+            }
+            sdk::SeedPlayer p;
+            p.id = e["id"].get<std::string>();
+            p.name = e.value("name", p.id);
+            if (e.contains("level") && e["level"].is_number_integer())
+                p.scores[level] = e["level"].get<int64_t>();
+            if (e.contains("blocks") && e["blocks"].is_number_integer())
+                p.scores[blocks] = e["blocks"].get<int64_t>();
+            gs.seeds.push_back(std::move(p));
+        }
+    engine::App* app = app_.get();
+    auto later = [app](double seconds, std::function<void()> fn) {
+        app->DelayedCall(seconds, std::move(fn));
+    };
+    auto services = std::make_unique<sdk::LocalGameServices>(app_->store(), std::move(gs), later);
+    services->onShowLeaderboards = [] { PhbWnd::Open(); };
+    services->onShowAchievements = [] {
+        if (TaskWnd* t = TaskWnd::Instance(); t && t->Wnd()) t->ShowPage(0);
+    };
+    userSdk_->SetUserSDK(std::make_unique<ArcadeSDK>(std::move(services), later));
 }
 
 void Game::InstallStore() {

@@ -69,6 +69,7 @@ class Game {
     static std::vector<MgrCtrl::Factory> Managers();
     // The desktop test store: products and prices from the configuration, its confirmation dialog.
     void InstallStore();
+    void InstallGameServices();
 
     // First member, so it ends last: the run's state that no object owns goes with it.
     engine::RunScope run_;

@@ -239,10 +239,13 @@ void ElsAddOneWnd::CancelDrag() {
 
 void ElsAddOneWnd::Tick(int /*tick*/) {
     if (!Exist() || !PanelUI_) return;
-    // A window opened over the board takes the touch away: the dragged piece goes home.
-    if (SelectIndex_ >= 0 && UIRoot::inst() && !UIRoot::inst()->Data().empty() &&
-        UIRoot::inst()->Data().back() != this)
-        CancelDrag();
+    // A window opened over the board takes the touch away: the dragged piece goes home. A tip passing
+    // over it (a rank passed while playing) does not.
+    if (SelectIndex_ >= 0 && UIRoot::inst()) {
+        const auto& stack = UIRoot::inst()->Data();
+        auto top = std::find_if(stack.rbegin(), stack.rend(), [](const IUI* ui) { return ui->TakesTouch(); });
+        if (top != stack.rend() && *top != this) CancelDrag();
+    }
     if (NeedYindao_) {
         if (NeedYindaoBox_ >= 0)
             PointFinger(PanelToRoot(SlotPos(NeedYindaoBox_)), PanelToRoot(SlotPos(3)), 1.0f);

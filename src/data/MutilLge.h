@@ -27,7 +27,7 @@ class MutilLge {
     static constexpr std::string_view kLocaleDir = "cfg/locales/";
 
     // Every label key the windows ask for; each locale file carries all of them.
-    static constexpr std::array<std::string_view, 72> kLabelKeys{
+    static constexpr std::array<std::string_view, 81> kLabelKeys{
         "LABEL_CHOOSE_YOUR_GIFT",
         "LABEL_CLAIM",
         "LABEL_CLAIM_X",
@@ -100,6 +100,16 @@ class MutilLge {
         "LABEL_HELP_TIME",
         "LABEL_HELP_BOMB",
         "LABEL_HELP_PROPS",
+        // the leaderboards and the wheel
+        "LABEL_LEADERBOARD",
+        "LABEL_LEVEL_BOARD",
+        "LABEL_BLOCKS_BOARD",
+        "LABEL_SIGN_IN",
+        "LABEL_SIGNED_OUT",
+        "LABEL_NO_SCORES",
+        "LABEL_YOU",
+        "LABEL_SPIN",
+        "LABEL_SPIN_AGAIN",
     };
 
     // Reads a file by its path below the asset root; nullopt when it does not exist.

@@ -101,8 +101,6 @@ class MyData {
     // The same day as yyyymmdd, never ambiguous: the key of the day's free-coin claims.
     static std::string PaddedYMD();
 
-    // PbhSync, the best link level reported to the leaderboard, joins here with the sign-in service.
-
   private:
     static void SaveProps();
     static void SaveStars();

@@ -29,14 +29,17 @@ LLLookCtrl::LLLookCtrl(ILLLookWindow* window) : window_(window), self_(std::make
         if (MessageCenter::Inst()) Msg::AnalyticsLog(name, desc);
     };
     Logic_.onLevelStart = [](int lv) { AnalyseUtils::StartLevel(lv); };
-    Logic_.onLevelProgress = [](int maxLv) { TaskMgr::CompleteLv(maxLv); };
+    Phb_ = std::make_unique<Phb>();
+    Logic_.onLevelProgress = [this](int maxLv) {
+        TaskMgr::CompleteLv(maxLv);
+        Phb_->UpdateScore(maxLv);
+    };
     Logic_.onTaskStep = [](int t) {
         if (t == static_cast<int>(TaskType::CLEAR_BOM))
             TaskMgr::Complete(TaskType::CLEAR_BOM);
         else
             TaskMgr::CompleteTool(static_cast<TaskType>(t));
     };
-    // The leaderboard report joins here once that system exists.
 
     if (auto* timer = Vex::Time::TimeMgr::Instance) {
         std::weak_ptr<LLLookCtrl*> self = self_;

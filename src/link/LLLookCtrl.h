@@ -4,6 +4,7 @@
 #include "link/CtrlMgr.h"
 #include "link/ILLLookView.h"
 #include "link/LLLookLogic.h"
+#include "platform/Phb.h"
 
 namespace pebblix {
 
@@ -50,6 +51,8 @@ class LLLookCtrl final : public CtrlMgr {
 
     bool isGuide = false;  // this run began with the tutorial
     LLLookLogic Logic_;
+    // The best level against the level leaderboard, for as long as the link game lives.
+    std::unique_ptr<Phb> Phb_;
     const ShapeData* ShapeData_ = nullptr;
     const LevelData* LvData_ = nullptr;
 

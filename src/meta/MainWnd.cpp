@@ -1,5 +1,7 @@
 #include "meta/MainWnd.h"
 
+#include <cmath>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -13,15 +15,20 @@
 #include "data/TaskMgr.h"
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "link/LLLookCtrl.h"
 #include "link/LLLookViewHost.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/windows/LevelWnd.h"
 #include "meta/DepositWnd.h"
 #include "meta/ExitWnd.h"
+#include "meta/PhbWnd.h"
 #include "meta/SettingWnd.h"
 #include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
+#include "meta/ZhuanPanWnd.h"
+#include "platform/UserSDKMgr.h"
+#include "platform/VexUtilsAds.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
@@ -55,6 +62,8 @@ double MainWnd::Now() {
 
 void MainWnd::OnCreate() {
     auto* w = Wnd();
+    // A returning player is signed in quietly; the leaderboard button asks with the dialog.
+    if (UserSDK* sdk = UserSDKMgr::Sdk()) sdk->Login_JinMo([](bool) {});
     const bool firstRun = PrefsCacheMgr::GetInt(LLLookCtrl::kGuideKey, 0) == 0;
     // The catalogue's progress and chosen background, before anything shows them; the link game's
     // controller reads them again when the play button first builds it.
@@ -98,6 +107,29 @@ void MainWnd::OnCreate() {
     if (toolkit::GObject* b = w->GetChild("SettingBtn"))
         b->onClick.Add([] { SettingWnd::Instance()->Show(); });
     if (toolkit::GObject* b = w->GetChild("exitBtn")) b->onClick.Add([] { OpenExit(); });
+    _FreeCoin = w->GetChild("freeCoins");
+    if (_FreeCoin) {
+        _FreeCoin->onClick.Add([] {
+            if (FreeCoinsWnd* f = FreeCoinsWnd::Instance(); f && f->Wnd()) f->Show();
+        });
+        if (_FreeCoin->asCom()) _FreeCoinPlay = _FreeCoin->asCom()->GetTransition("show");
+    }
+    _RotateBtn = w->GetChild("rotateBtn");
+    if (_RotateBtn)
+        _RotateBtn->onClick.Add([] {
+            if (ZhuanPanWnd* z = ZhuanPanWnd::Instance(); z && z->Wnd()) z->Show();
+        });
+    phbBtn_ = w->GetChild("phbBtn");
+    if (phbBtn_)
+        phbBtn_->onClick.Add([] {
+            UserSDK* sdk = UserSDKMgr::Sdk();
+            if (!sdk) return;
+            Msg::Send(MsgID::OpenPhb);
+            // The sign-in dialog over it; the window shows the boards once it succeeds.
+            sdk->Login_Zhudong([](bool ok) {
+                if (ok && PhbWnd::Exist()) PhbWnd::Instance()->Reload();
+            });
+        });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
 
@@ -108,6 +140,8 @@ void MainWnd::OnCreate() {
     RefreshTexts();
     RefreshGated();
     SetIcon();
+    SetRotate_();
+    RefreshGates();
 
     if (firstRun) {
         // A first launch goes straight into the tutorial level.
@@ -138,6 +172,40 @@ void MainWnd::Show() {
     RefreshGated();
     SetIcon();
     RefreshRed();
+    RefreshGates();
+    SetRotate_();
+}
+
+void MainWnd::RefreshGates() {
+    const int lv = ImgMgr::MaxLv();
+    if (_FreeCoin) _FreeCoin->SetVisible(lv >= AppParam::OpenDepositLv && MyData::CanShowFreeCoin());
+    UserSDK* sdk = UserSDKMgr::Sdk();
+    if (phbBtn_) phbBtn_->SetVisible(sdk && sdk->HasServices());
+}
+
+int MainWnd::Today() {
+    const double ms = engine::App::Current().clock().NowUnixMs();
+    const std::time_t t = static_cast<std::time_t>(std::floor(ms / 1000.0));
+    const std::tm* local = std::localtime(&t);
+    return local ? local->tm_mday : 1;
+}
+
+void MainWnd::OverRotate() {
+    engine::App::Current().store().SetInt(kRotateKey, Today());
+}
+
+void MainWnd::SetRotate() {
+    if (Exist()) Instance()->SetRotate_();
+}
+
+void MainWnd::SetRotate_() {
+    if (!_RotateBtn) return;
+    const bool used = engine::App::Current().store().GetInt(kRotateKey, 0) == Today();
+    _RotateBtn->SetVisible(!used && ImgMgr::MaxLv() >= AppParam::OpenThubLv);
+}
+
+void MainWnd::RefreshFreeCoins() {
+    if (Exist()) Instance()->RefreshGates();
 }
 
 void MainWnd::RefreshGated() {
@@ -193,6 +261,14 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
         SetIcon();
         RefreshRed();
         RefreshGated();  // the piggy bank fills and is claimed while the hub is on screen
+        if (_FreeCoin && _FreeCoin->visible()) {
+            const bool ready = VexUtilsAds::CanLookVideo();
+            if (_FreeCoin->enabled() != ready) _FreeCoin->SetEnabled(ready);
+            if (_FreeCoinPlay && ready && !_FreeCoinPlay->playing())
+                _FreeCoinPlay->Play(nullptr, -1);
+            else if (_FreeCoinPlay && !ready && _FreeCoinPlay->playing())
+                _FreeCoinPlay->Stop();
+        }
     }
 }
 

@@ -44,6 +44,18 @@ class MainWnd final : public UIBase<MainWnd> {
     // The exit window ("exitBtn", the back key); closes it when it is already open.
     static void OpenExit();
 
+    // The lucky wheel: "rotateBtn" (straight in the store) holds the day of the month it last paid.
+    static constexpr const char* kRotateKey = "rotateBtn";
+    static void OverRotate();
+    static void SetRotate();
+    static int Today();
+    // The free-coins button after a claim.
+    static void RefreshFreeCoins();
+
+    toolkit::GObject* FreeCoinBtn() const { return _FreeCoin; }
+    toolkit::GObject* RotateBtn() const { return _RotateBtn; }
+    toolkit::GObject* PhbBtn() const { return phbBtn_; }
+
     static inline engine::Vec2 CoinPos_{};
     // Play time in seconds; the app's game clock unless a test sets another.
     static inline std::function<double()> playTime;
@@ -55,6 +67,8 @@ class MainWnd final : public UIBase<MainWnd> {
     static double Now();
     void RefreshTexts();
     void RefreshRed();
+    void SetRotate_();
+    void RefreshGates();
 
     // The buttons gated by the highest level reached, shown at each Show.
     void RefreshGated();
@@ -67,6 +81,10 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame
     toolkit::GObject* maxLabel_ = nullptr;
     toolkit::GObject* taskBtn_ = nullptr;
+    toolkit::GObject* _FreeCoin = nullptr;
+    toolkit::GObject* _RotateBtn = nullptr;
+    toolkit::GObject* phbBtn_ = nullptr;  // the leaderboards, while there is a game-services account
+    toolkit::Transition* _FreeCoinPlay = nullptr;
     toolkit::Transition* show_ = nullptr;
     toolkit::Transition* playbtn_ = nullptr;
     double time_ = 0;  // play time at the last show or hint

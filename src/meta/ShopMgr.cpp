@@ -5,6 +5,7 @@
 #include "core/Msg.h"
 #include "data/MyData.h"
 #include "engine/log.h"
+#include "meta/FreeGiftWnd.h"
 #include "meta/ShopWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/BillingData.h"
@@ -30,17 +31,11 @@ int ShopMgr::FreeGetCoins() {
 }
 
 void ShopMgr::OpenFreeCoinsWnd() {
-    if (openFreeCoins)
-        openFreeCoins();
-    else
-        engine::Log::Info("ShopMgr: the free-coins window is not in this build yet");
+    if (FreeCoinsWnd* w = FreeCoinsWnd::Instance(); w && w->Wnd()) w->Show();
 }
 
 void ShopMgr::OpenFreeGiftWnd() {
-    if (openFreeGift)
-        openFreeGift();
-    else
-        engine::Log::Info("ShopMgr: the free-gift window is not in this build yet");
+    if (FreeGiftWnd* w = FreeGiftWnd::Instance(); w && w->Wnd()) w->Show();
 }
 
 void ShopMgr::InitMgr() {
@@ -50,8 +45,7 @@ void ShopMgr::InitMgr() {
         OpenFreeCoinsWnd();
         return MsgRstInt::One();
     });
-    Bind(MsgID::OpendShop,
-         [](IMsg*) { return MsgRstBool::Get(ShopWnd::Exist() || (freeCoinsExists && freeCoinsExists())); });
+    Bind(MsgID::OpendShop, [](IMsg*) { return MsgRstBool::Get(ShopWnd::Exist() || FreeCoinsWnd::Exist()); });
     Bind(MsgID::GetCoin, [](IMsg*) { return MsgRstInt::Get(MyData::CoinNum()); });
     Bind(MsgID::UseCoin, [](IMsg* m) {
         const int amount = IntOf(m, "UseCoin");

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "core/IMgr.h"
@@ -22,15 +21,10 @@ class ShopMgr : public MessagerBase, public IMgr, public engine::Current<ShopMgr
 
     static ShopMgr* inst() { return Get(); }
 
-    // The free-coins and free-gift windows; until they are installed the messages only say so.
-    // `freeCoinsExists` answers whether the free-coins window is open.
-    static inline std::function<void()> openFreeCoins;
-    static inline std::function<void()> openFreeGift;
-    static inline std::function<bool()> freeCoinsExists;
-
     // What a free-coins claim pays: more for every rewarded video watched in this run.
     static int FreeGetCoins();
 
+    // The free-coins window of the shop messages and the free gift.
     static void OpenFreeCoinsWnd();
     static void OpenFreeGiftWnd();
 

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "link/LLLookWnd.h"
 #include "meta/ShopMgr.h"
+#include "meta/ZhuanPanWnd.h"
 #include "platform/BillingData.h"
 #include "platform/SDKUtils.h"
 #include "platform/VexUtilsAds.h"
@@ -216,7 +217,8 @@ void ShopWnd::close(toolkit::EventContext* ev) {
     UIBaseWindow::close(ev);
     if (LLLookWnd::Exist()) VexUtilsAds::OnShowBannerBtm();
     // Leaving empty-handed is the moment to offer the free coins.
-    if (unchanged && MyData::CanShowFreeCoin()) Moonpail::ShopMgr::OpenFreeCoinsWnd();
+    if (unchanged && MyData::CanShowFreeCoin())
+        if (FreeCoinsWnd* f = FreeCoinsWnd::Instance(); f && f->Wnd()) f->Show();
 }
 
 void TestStoreWnd::Ask(const std::string& sku, const std::string& price, std::function<void(bool)> answer) {

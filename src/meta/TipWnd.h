@@ -21,6 +21,7 @@ class TipWnd final : public UIBase<TipWnd> {
 
     TipWnd() : UIBase("TipWnd") {}
     uint8_t CanShowAdsBanner() const override { return 255; }
+    bool TakesTouch() const override { return false; }
 
     // `_inst`: the one tip window, made on first use.
     static TipWnd* inst() { return Instance(); }

@@ -7,6 +7,12 @@ namespace pebblix {
 UserSDKMgr::UserSDKMgr() : services_(std::make_unique<LoggingGameServices>()) {}
 UserSDKMgr::~UserSDKMgr() = default;
 
+void UserSDKMgr::SetUserSDK(std::unique_ptr<UserSDK> sdk) {
+    if (!sdk) return;
+    services_ = std::make_unique<UserSDKServices>(*sdk);
+    userSdk_ = std::move(sdk);
+}
+
 void UserSDKMgr::SetServices(std::unique_ptr<IGameServices> s) {
     if (s) services_ = std::move(s);
 }

@@ -5,12 +5,13 @@
 
 #include "engine/current.h"
 #include "platform/GameServices.h"
+#include "platform/UserSDK.h"
 
 namespace pebblix {
 
-// Owner of the game-services sign-in for the run and the door the game reports achievements through.
-// The sign-in itself arrives with the game-services layer; until then the reports go to the logging
-// stand-in.
+// Owner of the game-services sign-in for the run (`_UserSDK`) and the door the game reports
+// achievements through. Without an account installed it keeps the default UserSDK, which signs nobody
+// in and calls nothing back.
 class UserSDKMgr : public engine::Current<UserSDKMgr> {
   public:
     UserSDKMgr();
@@ -20,6 +21,11 @@ class UserSDKMgr : public engine::Current<UserSDKMgr> {
 
     IGameServices& services() { return *services_; }
     void SetServices(std::unique_ptr<IGameServices> s);
+    // The account in use; also becomes where the achievement reports go.
+    UserSDK& userSdk() { return *userSdk_; }
+    void SetUserSDK(std::unique_ptr<UserSDK> sdk);
+    // The current run's account, or null.
+    static UserSDK* Sdk() { return Get() ? Get()->userSdk_.get() : nullptr; }
 
     // The game-services id of the achievement of task type `type` (configuration); empty for none.
     std::map<int, std::string> achievementIds;
@@ -32,6 +38,7 @@ class UserSDKMgr : public engine::Current<UserSDKMgr> {
 
   private:
     bool CanReport(const std::string& id) const;
+    std::unique_ptr<UserSDK> userSdk_ = std::make_unique<UserSDK>();
     std::unique_ptr<IGameServices> services_;
 };
 

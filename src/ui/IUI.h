@@ -17,6 +17,9 @@ class IUI {
     virtual void ChangeLge() = 0;
     // The back key (Escape, Android back) while this is the top window: true when it used it.
     virtual bool OnBack() { return false; }
+    // False for a window that only shows something over the others (a passing tip) and leaves the
+    // touch to the window below.
+    virtual bool TakesTouch() const { return true; }
 };
 
 // Which banners a window wants while it is the top window: a sum of the bits, or NoPreference to

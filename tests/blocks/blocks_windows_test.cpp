@@ -14,8 +14,10 @@
 #include "engine/store.h"
 #include "link/LLLookCtrl.h"
 #include "link/catalogue/ImgMgr.h"
+#include "meta/FreeGiftWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/ShopWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTextField.h"
 
@@ -81,6 +83,11 @@ TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {
     hub.p.h.Run(0.5);
     EXPECT_TRUE(outcome->Continue.Exist());
     EXPECT_EQ(MyData::CoinNum(), 3);
+    // ... and the free coins are offered instead; the count waits while they are open.
+    ASSERT_TRUE(Moonpail::FreeCoinsWnd::Exist());
+    Moonpail::FreeCoinsWnd::Instance()->Close();
+    hub.p.h.Run(1.0);
+    EXPECT_FALSE(Moonpail::FreeCoinsWnd::Exist());
     // While the shop is open the count waits.
     ShopWnd::Instance()->Show();
     hub.p.h.Run(0.2);
@@ -88,6 +95,10 @@ TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {
     hub.p.h.Run(2.0);
     EXPECT_EQ(outcome->Continue.SumTime(), left);
     ShopWnd::Instance()->Close();
+    hub.p.h.Run(1.0);
+    // Leaving the shop empty-handed offers today's free coins; turned down.
+    ASSERT_TRUE(FreeCoinsWnd::Exist());
+    FreeCoinsWnd::Instance()->Close();
     hub.p.h.Run(12.0);
     // The count ran out (no interstitial here): not the best, so straight to game over.
     EXPECT_FALSE(outcome->Continue.Exist());
@@ -96,7 +107,7 @@ TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {
     toolkit::GComponent* over = ElsGameOverWnd::Instance()->Wnd();
     EXPECT_EQ(over->GetChildByPath("dipanel.score")->text(), "600");
     EXPECT_EQ(over->GetChildByPath("dipanel.bestScore")->text(), "1000");
-    EXPECT_FALSE(over->GetChildByPath("dipanel.phbBtn")->visible());  // no leaderboard answers yet
+    EXPECT_TRUE(over->GetChildByPath("dipanel.phbBtn")->visible());  // the leaderboard answers
     // Home: the main window again, and the next visit deals a fresh game.
     hub.p.TapOn(over->GetChildByPath("dipanel.homeBtn"));
     hub.p.h.Run(1.5);

@@ -15,6 +15,7 @@
 #include "meta/MainWnd.h"
 #include "meta/ShopWnd.h"
 #include "meta/ThemeWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/UIConfig.h"
 
@@ -88,13 +89,19 @@ TEST(ButtonSounds, EachTapClicksOnceAtTheEffectVolumeAndASilentButtonStaysSilent
     EXPECT_EQ(sounds.Clicks(), 4);
     h.Run(0.8);
     EXPECT_FALSE(ShopWnd::Exist());
+    // Leaving the shop empty-handed offers the free coins; their close button clicks too.
+    ASSERT_TRUE(FreeCoinsWnd::Exist());
+    Tap(h, FreeCoinsWnd::Instance()->Wnd()->GetChildByPath("dipanel.close_btn"));
+    EXPECT_EQ(sounds.Clicks(), 5);
+    h.Run(0.8);
+    EXPECT_FALSE(FreeCoinsWnd::Exist());
 
     // With the sound effects off the click is asked for but nothing plays.
     MyData::Sound_ = 0;
     MyData::SetSound();
     shots = h.app().audio().oneShotCount();
     Tap(h, main->GetChildByPath("root.MainLvBtn"));
-    EXPECT_EQ(sounds.Clicks(), 5);
+    EXPECT_EQ(sounds.Clicks(), 6);
     h.Run(0.6);
     ASSERT_TRUE(LevelWnd::Exist() && LevelWnd::Instance()->Visible());
     EXPECT_EQ(h.app().audio().oneShotCount(), shots);

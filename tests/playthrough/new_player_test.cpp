@@ -21,10 +21,12 @@
 #include "link/windows/PauseWnd.h"
 #include "meta/DepositWnd.h"
 #include "meta/ExitWnd.h"
+#include "meta/FreeGiftWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/ShopWnd.h"
 #include "meta/ThemeWnd.h"
 #include "meta/UnlockWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "playthrough/Player.h"
 #include "toolkit/GList.h"
 #include "ui/AdOverlay.h"
@@ -218,6 +220,10 @@ TEST(NewPlayer, MainWindowOffersTheShopAndFromLevelEightThePiggyBank) {
     ASSERT_TRUE(ShopWnd::Exist());
     ShopWnd::Instance()->Close();
     p.h.Run(1.5);
+    // Leaving the shop without buying offers the free coins; not now.
+    if (Moonpail::FreeCoinsWnd::Exist()) Moonpail::FreeCoinsWnd::Instance()->Close();
+    if (FreeCoinsWnd::Exist()) FreeCoinsWnd::Instance()->Close();
+    p.h.Run(1.0);
 
     // Level 7 won: the highest level is 8, and the hub shows the bank when it is next shown.
     ASSERT_TRUE(p.TapIn(MainWnd::Instance(), "root.LoginBtn"));

@@ -10,8 +10,10 @@
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
 #include "meta/DepositWnd.h"
+#include "meta/FreeGiftWnd.h"
 #include "meta/ShopMgr.h"
 #include "meta/ShopWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "platform/AdsCtrl.h"
 #include "platform/BillingData.h"
 #include "platform/SDKUtils.h"
@@ -320,12 +322,16 @@ TEST(Shop, StrayOrRepeatedStoreReportsPayNothing) {
 TEST(Shop, ClosingEmptyHandedOffersFreeCoinsButNotAfterAGain) {
     ShopGame g;
     FakeAds ads;
-    int offered = 0;
-    Moonpail::ShopMgr::openFreeCoins = [&] { ++offered; };
+    auto offered = [&] {
+        const bool open = FreeCoinsWnd::Exist();
+        if (open) FreeCoinsWnd::Instance()->close(nullptr);
+        g.h.Run(1.0);
+        return open;
+    };
     ASSERT_NE(g.OpenShop(), nullptr);
     ShopWnd::Instance()->Close();
     g.h.Run(1.0);
-    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(offered());
     EXPECT_FALSE(ShopWnd::Exist());
 
     ASSERT_NE(g.OpenShop(), nullptr);
@@ -333,25 +339,25 @@ TEST(Shop, ClosingEmptyHandedOffersFreeCoinsButNotAfterAGain) {
     g.h.Run(2.0);
     ShopWnd::Instance()->Close();
     g.h.Run(1.0);
-    EXPECT_EQ(offered, 1);
+    EXPECT_FALSE(offered()) << "closed after a gain";
 
     for (int i = 0; i < 3; ++i) MyData::AddFreeCoin();
     ASSERT_NE(g.OpenShop(), nullptr);
     ShopWnd::Instance()->Close();
     g.h.Run(1.0);
-    EXPECT_EQ(offered, 1) << "three claims today: no offer";
+    EXPECT_FALSE(offered()) << "three claims today: no offer";
 
+    // The shop messages open the other free-coins window and the free gift.
+    EXPECT_FALSE(Msg::Send(MsgID::OpendShop)->B());
     EXPECT_EQ(Msg::Send(MsgID::OpenShop)->I(), 1);
+    EXPECT_TRUE(Moonpail::FreeCoinsWnd::Exist());
+    EXPECT_TRUE(Msg::Send(MsgID::OpendShop)->B());
+    Moonpail::FreeCoinsWnd::Instance()->close(nullptr);
+    g.h.Run(1.0);
     EXPECT_EQ(Msg::Send(MsgID::OpenFreeCoins)->I(), 1);
-    EXPECT_EQ(offered, 3);
-    Moonpail::ShopMgr::openFreeCoins = nullptr;
-
-    int gifts = 0;
-    Moonpail::ShopMgr::openFreeGift = [&] { ++gifts; };
+    EXPECT_TRUE(Moonpail::FreeCoinsWnd::Exist());
     EXPECT_EQ(Msg::Send(MsgID::OpenFreeGift)->I(), 1);
-    EXPECT_EQ(gifts, 1);
-    Moonpail::ShopMgr::openFreeGift = nullptr;
-    EXPECT_EQ(Msg::Send(MsgID::OpenFreeGift)->I(), 1) << "without the window it only logs";
+    EXPECT_TRUE(Moonpail::FreeGiftWnd::Exist());
 
     AdsCtrl::OnlineShowVideoNum_ = 0;
     EXPECT_EQ(Moonpail::ShopMgr::FreeGetCoins(), 75);
