@@ -1,5 +1,7 @@
 #include "app/AutoPlay.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -173,6 +175,29 @@ bool AutoPlay::ParseMode(const std::string& text, Mode& mode) {
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PEBBLIX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEBBLIX_ASAN 1
+#endif
+#endif
+#ifdef PEBBLIX_ASAN
+}  // namespace pebblix
+#include <sanitizer/allocator_interface.h>
+namespace pebblix {
+#endif
+
+long AutoPlay::HeapKb() {
+#ifdef PEBBLIX_ASAN
+    // The sanitizer's allocator keeps freed blocks in quarantine: ask it for the live bytes.
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+#endif
+}
+
 long AutoPlay::RssKb() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -188,6 +213,7 @@ long AutoPlay::RssKb() {
 
 AutoPlay::AutoPlay(Game& game, Options options) : game_(game), options_(options), rng_(options.seed) {
     figures_.rssStartKb = figures_.rssPeakKb = RssKb();
+    figures_.heapStartKb = HeapKb();
     tourAt_ = -options_.tourEvery + std::max(1, options_.tourEvery / 5);  // the first round comes early
     logSub_ =
         engine::Log::Subscribe([this](const std::string& message, const std::string&, engine::LogType t) {
@@ -301,11 +327,14 @@ void AutoPlay::Report(const char* what) {
     const long rss = RssKb();
     figures_.rssEndKb = rss;
     figures_.rssPeakKb = std::max(figures_.rssPeakKb, rss);
+    figures_.heapEndKb = HeapKb();
+    figures_.heapAt.push_back({figures_.moves, figures_.heapEndKb});
     std::fprintf(stderr,
-                 "autoplay: %s: %d moves, %d games, %.2f h virtual, %zu screens, rss %ld kB, %d error lines "
-                 "(%d at start-up)\n",
+                 "autoplay: %s: %d moves, %d games, %.2f h virtual, %zu screens, rss %ld kB, heap %ld kB, "
+                 "%d error lines (%d at start-up), %d stuck\n",
                  what, figures_.moves, figures_.games, figures_.virtualSeconds / 3600.0,
-                 figures_.windows.size(), rss, figures_.errors, figures_.startupErrors);
+                 figures_.windows.size(), rss, figures_.heapEndKb, figures_.errors, figures_.startupErrors,
+                 figures_.stuck);
 }
 
 void AutoPlay::Decide() {
@@ -529,6 +558,7 @@ int AutoPlay::RunHeadless(double maxSeconds) {
         if (options_.moves > 0 && figures_.moves < options_.moves) return 1;
     }
     figures_.rssEndKb = RssKb();
+    figures_.heapEndKb = HeapKb();
     return figures_.errors == 0 && figures_.stuck == 0 ? 0 : 1;
 }
 

@@ -60,6 +60,8 @@ class AutoPlay {
         std::set<std::string> windows;  // every screen that came up
         double virtualSeconds = 0;
         long rssStartKb = 0, rssEndKb = 0, rssPeakKb = 0;
+        long heapStartKb = 0, heapEndKb = 0;       // live heap blocks
+        std::vector<std::pair<int, long>> heapAt;  // (moves, live heap kB) at each progress line
     };
 
     AutoPlay(Game& game, Options options);
@@ -75,6 +77,8 @@ class AutoPlay {
     static bool ParseMode(const std::string& text, Mode& mode);
     // Resident memory of this process in kB (0 where it cannot be read).
     static long RssKb();
+    // Bytes in live heap blocks in kB (the sanitizer's count under ASan, else the C library's).
+    static long HeapKb();
 
   private:
     struct Event {
