@@ -183,9 +183,8 @@ bool AutoPlay::ParseMode(const std::string& text, Mode& mode) {
 #endif
 #endif
 #ifdef PEBBLIX_ASAN
-}  // namespace pebblix
-#include <sanitizer/allocator_interface.h>
-namespace pebblix {
+// The sanitizer runtime's own count (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 long AutoPlay::HeapKb() {
