@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
                                                                     cxxopts::value<std::string>())(
         "moves", "with --autoplay: quit after N moves (headless default 1000)", cxxopts::value<int>())(
         "trace", "with --autoplay: a line for every window button the bot taps")(
-        "report", "with --autoplay: a progress line every N moves", cxxopts::value<int>())("h,help",
-                                                                                           "show this help");
+        "report", "with --autoplay: a progress line every N moves", cxxopts::value<int>())(
+        "tour", "with --autoplay: moves between two rounds of the windows (default 150)",
+        cxxopts::value<int>())("h,help", "show this help");
     cxxopts::ParseResult args;
     try {
         args = opts.parse(argc, argv);
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
         ap.seed = go.seed ? go.seed : 1;
         ap.verbose = args.count("trace") > 0;
         if (args.count("report")) ap.reportEvery = std::max(1, args["report"].as<int>());
+        if (args.count("tour")) ap.tourEvery = std::max(1, args["tour"].as<int>());
         // A bot has no one to answer the consent question; an explicit --set still wins.
         go.settings.insert(go.settings.begin(), "native.consent=PERSONALIZED");
     }
