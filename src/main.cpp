@@ -1,3 +1,4 @@
+#include <algorithm>
 // One value per option: a --set value may hold commas (a JSON list), and a path may too.
 #define CXXOPTS_VECTOR_DELIMITER '\0'
 #include <cxxopts.hpp>
@@ -5,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/AutoPlay.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "engine/log.h"
@@ -24,8 +26,14 @@ int main(int argc, char** argv) {
         "assets", "asset root (repeatable, first wins)", cxxopts::value<std::vector<std::string>>())(
         "set", "configuration override key=value (repeatable)", cxxopts::value<std::vector<std::string>>())(
         "level", "developer option: start link level N at once", cxxopts::value<int>())(
-        "blocks", "developer option: start the block game at once")(
-        "trace-startup", "print the start-up timeline (startup: <phase> <ms> ms) on stderr")(
+        "blocks", "developer option: start the block game at once")("autoplay", "a bot plays: link or blocks",
+                                                                    cxxopts::value<std::string>())(
+        "moves", "with --autoplay: quit after N moves (headless default 1000)", cxxopts::value<int>())(
+        "trace", "with --autoplay: a line for every window button the bot taps")(
+        "report", "with --autoplay: a progress line every N moves", cxxopts::value<int>())(
+        "tour", "with --autoplay: moves between two rounds of the windows (default 150)",
+        cxxopts::value<int>())("trace-startup",
+                               "print the start-up timeline (startup: <phase> <ms> ms) on stderr")(
         "h,help", "show this help");
     cxxopts::ParseResult args;
     try {
@@ -74,6 +82,27 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::unique_ptr<AutoPlay> bot;
+    AutoPlay::Options ap;
+    const bool autoplay = args.count("autoplay") > 0;
+    if (autoplay) {
+        if (!AutoPlay::ParseMode(args["autoplay"].as<std::string>(), ap.mode)) {
+            std::cerr << "--autoplay wants link or blocks, got " << args["autoplay"].as<std::string>()
+                      << "\n";
+            return 2;
+        }
+        ap.moves = args.count("moves") ? args["moves"].as<int>() : (go.headless ? 1000 : 0);
+        if (ap.moves < 0) {
+            std::cerr << "--moves wants a count from 0, got " << ap.moves << "\n";
+            return 2;
+        }
+        ap.seed = go.seed ? go.seed : 1;
+        ap.verbose = args.count("trace") > 0;
+        if (args.count("report")) ap.reportEvery = std::max(1, args["report"].as<int>());
+        if (args.count("tour")) ap.tourEvery = std::max(1, args["tour"].as<int>());
+        // A bot has no one to answer the consent question; an explicit --set still wins.
+        go.settings.insert(go.settings.begin(), "native.consent=PERSONALIZED");
+    }
     std::vector<ScriptStep> steps;
     if (args.count("script")) {
         std::ifstream in(args["script"].as<std::string>());
@@ -100,6 +129,7 @@ int main(int argc, char** argv) {
         for (const auto& e : game.settingErrors()) std::cerr << "--set: " << e << "\n";
         return 2;
     }
+    if (autoplay) bot = std::make_unique<AutoPlay>(game, ap);
     if (!go.headless) {
         if (game.app().platform().headless()) {
             std::cerr << "no window could be opened (is a display available?); try --headless\n";
@@ -107,6 +137,8 @@ int main(int argc, char** argv) {
         }
         return game.app().Run();
     }
+    // About ten virtual minutes a move at the most: a bot that makes no headway stops.
+    if (bot) return bot->RunHeadless(60.0 + 600.0 * std::max(ap.moves, 1));
     HeadlessRunner runner(game, args.count("shots") ? args["shots"].as<std::string>() : std::string());
     return args.count("script") ? runner.Run(steps) : runner.RunDefault();
 }
