@@ -119,7 +119,7 @@ void BM_SimulatedGame500Placements(benchmark::State& state) {
             }
             for (ElsUnitUI* c : cells) c->SetStatus(ElsStatus::FILL, ctrl.Group(slot)->ColorIndex_);
             lines.clear();
-            const int n = board._GetBomBlock(lines);
+            const int n = board.GetBomBlock_(lines);
             for (ElsUnitUI* c : lines) c->SetNone();
             params.SetScore(static_cast<int>(cells.size()) + 10 * ElsGroupUI::GetSum(n));
             ctrl.RefashButtom(slot);

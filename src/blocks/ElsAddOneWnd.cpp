@@ -445,12 +445,12 @@ bool ElsAddOneWnd::GetDPos(Vec2 pos, bool cacel) {
     return DPage() == 1 || (!DCtrl_ && Dist(pos, SlotPos(3)) < reach);
 }
 
-void ElsAddOneWnd::SwitchBtm(ElsGroupUI* _Group) {
-    if (!_Group) return;
-    const int old = _Group->Solt();
-    if (old < 0 || old >= BoxMax_ || Groups_[static_cast<size_t>(old)].get() != _Group) return;
+void ElsAddOneWnd::SwitchBtm(ElsGroupUI* Group_) {
+    if (!Group_) return;
+    const int old = Group_->Solt();
+    if (old < 0 || old >= BoxMax_ || Groups_[static_cast<size_t>(old)].get() != Group_) return;
     Groups_[3] = std::move(Groups_[static_cast<size_t>(old)]);
-    _Group->SwitchPos(SlotPos(3));
+    Group_->SwitchPos(SlotPos(3));
     Page(DCtrl_, 0);
     if (SubCoin_) SubCoin_->Play();
     if (SelectIndex_ == old) SelectIndex_ = 3;

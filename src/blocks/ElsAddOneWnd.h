@@ -50,7 +50,7 @@ class ElsAddOneWnd final : public UIBaseManaged {
     void Update3One(std::span<ElsGroupBase* const> _Data);
     void GameOver();
     bool GetDPos(engine::Vec2 pos, bool cacel);
-    void SwitchBtm(ElsGroupUI* _Group);
+    void SwitchBtm(ElsGroupUI* Group_);
     void SetScore(int value, int maxvalue);
     void SetStarScore(int num);
     void PlayEffect(int lv);

@@ -136,10 +136,10 @@ ElsGroupBase* ElsGroupBase::Get(int kind) {
     return kMakers[static_cast<size_t>(kind)]();
 }
 
-int ElsGroupBase::RandomValue(int _Type, int num, int score) {
+int ElsGroupBase::RandomValue(int Type_, int num, int score) {
     const float u = 1000.0f / static_cast<float>(num);
     float w;
-    switch (_Type) {
+    switch (Type_) {
         case 0:
             w = score >= 100 ? u : 0;
             break;

@@ -36,8 +36,8 @@ class ElsGroupBase : public IPool {
     // Decoders of a piece or cell code.
     static int GetPoolType(int value) { return (value & 255) - 1; }
     static int GetColorIndex(int value) { return (value >> 8) & 255; }
-    // Draw weight of kind `_Type` at `score`, computed in single precision and truncated.
-    static int RandomValue(int _Type, int num, int score);
+    // Draw weight of kind `Type_` at `score`, computed in single precision and truncated.
+    static int RandomValue(int Type_, int num, int score);
     // A pooled piece of `kind` 0 … 19; null for any other kind.
     static ElsGroupBase* Get(int kind);
     // The orientations of `kind` without a piece object (tests, tools).

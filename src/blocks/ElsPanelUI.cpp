@@ -77,10 +77,10 @@ ElsPanelUI::Grid* ElsPanelUI::GetBG() {
 }
 
 ElsUnitUI* ElsPanelUI::GetMinDis(engine::Vec2 pos) {
-    return UI_ ? UI_->_GetMinDis(pos) : nullptr;
+    return UI_ ? UI_->GetMinDis_(pos) : nullptr;
 }
 
-ElsUnitUI* ElsPanelUI::_GetMinDis(engine::Vec2 pos) const {
+ElsUnitUI* ElsPanelUI::GetMinDis_(engine::Vec2 pos) const {
     ElsUnitUI* best = nullptr;
     float bestDis = 0;
     for (const auto& col : Datas_)
@@ -96,11 +96,11 @@ ElsUnitUI* ElsPanelUI::_GetMinDis(engine::Vec2 pos) const {
     return best && bestDis <= kSnapDistance ? best : nullptr;
 }
 
-int ElsPanelUI::GetBomBlock(std::vector<ElsUnitUI*>& _NeedClearAllData) {
-    return UI_ ? UI_->_GetBomBlock(_NeedClearAllData) : 0;
+int ElsPanelUI::GetBomBlock(std::vector<ElsUnitUI*>& NeedClearAllData_) {
+    return UI_ ? UI_->GetBomBlock_(NeedClearAllData_) : 0;
 }
 
-int ElsPanelUI::_GetBomBlock(std::vector<ElsUnitUI*>& list) const {
+int ElsPanelUI::GetBomBlock_(std::vector<ElsUnitUI*>& list) const {
     auto full = [](const ElsUnitUI* c) {
         return c->Status() == ElsStatus::FILL || c->Status() == ElsStatus::HIGHLIGHT;
     };
@@ -152,13 +152,13 @@ bool ElsPanelUI::SingleData(StepTable steps, const ElsUnitUI* unit, std::vector<
     return true;
 }
 
-std::vector<ElsUnitUI*> ElsPanelUI::AllConfirm(StepTable steps, int& _ConfirmNum) {
-    _ConfirmNum = 0;
+std::vector<ElsUnitUI*> ElsPanelUI::AllConfirm(StepTable steps, int& ConfirmNum_) {
+    ConfirmNum_ = 0;
     allConfirm2.clear();
     for (const auto& col : Datas_)
         for (ElsUnitUI* c : col)
             if (SingleData(steps, c, allConfirm1)) {
-                ++_ConfirmNum;
+                ++ConfirmNum_;
                 allConfirm2.swap(allConfirm1);
             }
     return allConfirm2;
@@ -189,14 +189,14 @@ void ElsPanelUI::SetTip(bool isClear) {
     if (isClear) Tips_.clear();
 }
 
-void ElsPanelUI::TimeUpdate(std::span<ElsGroupUI* const> _Groupa, bool isGuide) {
+void ElsPanelUI::TimeUpdate(std::span<ElsGroupUI* const> Groupa_, bool isGuide) {
     Time_ -= 16;
     if (isGuide) SetTip(true);
     if (Time_ >= 0 && !isGuide) return;
     Time_ = NOUSE_TIME();
     if (HasTip()) return;
-    for (size_t i = 0; i < 3 && i < _Groupa.size(); ++i) {
-        const ElsGroupUI* g = _Groupa[i];
+    for (size_t i = 0; i < 3 && i < Groupa_.size(); ++i) {
+        const ElsGroupUI* g = Groupa_[i];
         if (!g || g->Release()) continue;
         int n = 0;
         std::vector<ElsUnitUI*> cells = AllConfirm(g->Offset(), n);

@@ -30,7 +30,7 @@ class ElsPanelUI {
     static inline ElsPanelUI* UI_ = nullptr;
     static inline int PlayerNum_ = 0;  // board resets since the app started
 
-    // `r`: the game panel (null: a board without views); `offset`: where "_PanelImg" sits in it.
+    // `r`: the game panel (null: a board without views); `offset`: where "PanelImg_" sits in it.
     ElsPanelUI(toolkit::GComponent* r, engine::Vec2 offset);
     ~ElsPanelUI();
     ElsPanelUI(const ElsPanelUI&) = delete;
@@ -48,9 +48,9 @@ class ElsPanelUI {
 
     static Grid* GetBG();
     static ElsUnitUI* GetMinDis(engine::Vec2 pos);
-    ElsUnitUI* _GetMinDis(engine::Vec2 pos) const;
-    static int GetBomBlock(std::vector<ElsUnitUI*>& _NeedClearAllData);
-    int _GetBomBlock(std::vector<ElsUnitUI*>& list) const;
+    ElsUnitUI* GetMinDis_(engine::Vec2 pos) const;
+    static int GetBomBlock(std::vector<ElsUnitUI*>& NeedClearAllData_);
+    int GetBomBlock_(std::vector<ElsUnitUI*>& list) const;
     // Whether `steps` fit with their anchor on `unit` of the current board.
     static bool Fits(StepTable steps, const ElsUnitUI* unit);
 
@@ -59,8 +59,8 @@ class ElsPanelUI {
     void Reset();
     void ResetTiles();
 
-    // Number of fitting anchors into `_ConfirmNum`; the cells of the last fitting placement.
-    std::vector<ElsUnitUI*> AllConfirm(StepTable steps, int& _ConfirmNum);
+    // Number of fitting anchors into `ConfirmNum_`; the cells of the last fitting placement.
+    std::vector<ElsUnitUI*> AllConfirm(StepTable steps, int& ConfirmNum_);
     // The cells the piece covers anchored at `unit`, in step order, or false when it does not fit.
     bool SingleData(StepTable steps, const ElsUnitUI* unit, std::vector<ElsUnitUI*>& out) const;
     void OnlyOnce(const ElsGroupUI* group);
@@ -73,7 +73,7 @@ class ElsPanelUI {
     int NOUSE_TIME() const { return PlayerNum_ < 2 ? 15000 : 40000; }
     void ResetTime() { Time_ = NOUSE_TIME(); }
     int Time() const { return Time_; }
-    void TimeUpdate(std::span<ElsGroupUI* const> _Groupa, bool isGuide = false);
+    void TimeUpdate(std::span<ElsGroupUI* const> Groupa_, bool isGuide = false);
 
     void SetGuilde1();
     void SetGuilde2();

@@ -25,7 +25,7 @@ void LLLookLogic::DropBoard() {
     viewHoldsTiles_ = false;
 }
 
-void LLLookLogic::Init(const LevelData& _LevelInfo, const ShapeData& _ShapeInfo, ILLLookView* wnd, int Lv,
+void LLLookLogic::Init(const LevelData& LevelInfo_, const ShapeData& ShapeInfo_, ILLLookView* wnd, int Lv,
                        bool restar, bool guide) {
     const std::string lv = std::to_string(Lv);
     SetKeys(Lv);
@@ -38,12 +38,12 @@ void LLLookLogic::Init(const LevelData& _LevelInfo, const ShapeData& _ShapeInfo,
     StarLv_ = 0;
     SetLv(Lv);
 
-    MaxWidth_ = _ShapeInfo.Row_;
-    MaxHeight_ = _ShapeInfo.Col_;
-    BomNum_ = _LevelInfo.Boom_;
-    CuiziNum_ = _LevelInfo.Props_;
-    ModelStr_ = std::to_string(_ShapeInfo.Row_) + "-" + std::to_string(_ShapeInfo.Col_);
-    const int levelTime = static_cast<int>(std::clamp<long long>(_LevelInfo.Time_ * 1000LL, 0, INT_MAX));
+    MaxWidth_ = ShapeInfo_.Row_;
+    MaxHeight_ = ShapeInfo_.Col_;
+    BomNum_ = LevelInfo_.Boom_;
+    CuiziNum_ = LevelInfo_.Props_;
+    ModelStr_ = std::to_string(ShapeInfo_.Row_) + "-" + std::to_string(ShapeInfo_.Col_);
+    const int levelTime = static_cast<int>(std::clamp<long long>(LevelInfo_.Time_ * 1000LL, 0, INT_MAX));
     AllTime_ = CurTime_ = levelTime;
 
     DropBoard();
@@ -78,7 +78,7 @@ void LLLookLogic::Init(const LevelData& _LevelInfo, const ShapeData& _ShapeInfo,
         MaxNum_ = std::max(MaxNum_, static_cast<int>(list.size()));
     } else {
         ReleaseTiles(list);
-        list = RandomCreate(false, _ShapeInfo.Datas_);
+        list = RandomCreate(false, ShapeInfo_.Datas_);
         MaxNum_ = static_cast<int>(list.size());
     }
 

@@ -20,9 +20,9 @@ class LLLookLogic final : public LLKRules {
   public:
     LLLookLogic();
 
-    // Prepares level `Lv` on `_ShapeInfo`: resumes the stored board unless `restar` (a tutorial board
+    // Prepares level `Lv` on `ShapeInfo_`: resumes the stored board unless `restar` (a tutorial board
     // is never stored and always taken), else deals a new one. `wnd` may be null.
-    void Init(const LevelData& _LevelInfo, const ShapeData& _ShapeInfo, ILLLookView* wnd, int Lv, bool restar,
+    void Init(const LevelData& LevelInfo_, const ShapeData& ShapeInfo_, ILLLookView* wnd, int Lv, bool restar,
               bool guide);
     void RandomPos(bool isJumpRandom = false, bool refash = false) override;
     void SaveBox(bool isOver = false) override;

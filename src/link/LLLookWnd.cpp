@@ -392,9 +392,9 @@ void LLLookWnd::MinDisFind(Vec2 screen) {
 
 // ---- paths ----
 
-int LLLookWnd::Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine, int isGuide,
+int LLLookWnd::Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool OnlyLine_, int isGuide,
                     bool isYes, float sp) {
-    return paths_.Link(points, henNum, shuNum, _OnlyLine, isGuide, isYes, sp);
+    return paths_.Link(points, henNum, shuNum, OnlyLine_, isGuide, isYes, sp);
 }
 
 void LLLookWnd::ResetLineNow(int henNum, int shuNum) {
@@ -422,8 +422,8 @@ void LLLookWnd::OnLinked(LLLBox* a, LLLBox* b, const std::vector<Point>& path) {
     board_.A_ = board_.B_ = nullptr;
 }
 
-void LLLookWnd::EffectLine(int _StarsNum, int henNum, int shuNum) {
-    paths_.EffectLine(_StarsNum, henNum, shuNum, Logic_ ? Logic_->StarNum() : 0,
+void LLLookWnd::EffectLine(int StarsNum_, int henNum, int shuNum) {
+    paths_.EffectLine(StarsNum_, henNum, shuNum, Logic_ ? Logic_->StarNum() : 0,
                       [this](int score) { AddStarBar(score); });
 }
 

@@ -82,10 +82,10 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void SelectBox(toolkit::GButton* click);
     // A tap on the board between tiles, at `screen` (pixels): the nearest unselected tile.
     void MinDisFind(engine::Vec2 screen);
-    // Draws `points` as a path; returns the stars placed (0 with `_OnlyLine`).
-    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine = false,
+    // Draws `points` as a path; returns the stars placed (0 with `OnlyLine_`).
+    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool OnlyLine_ = false,
              int isGuide = 0, bool isYes = true, float sp = 0.5f);
-    void EffectLine(int _StarsNum, int henNum, int shuNum);
+    void EffectLine(int StarsNum_, int henNum, int shuNum);
     void AddStarBar(int _num);
     // Parks the first h horizontal and s vertical pieces (-1: all).
     void ResetLineNow(int henNum = -1, int shuNum = -1);

@@ -44,48 +44,48 @@ std::string ChengJiuWnd::NamesArcadePlay(TaskType kind) {
 
 void ChengJiuWnd::ChengjiuInit(TaskWnd* wnd) {
     toolkit::GComponent* w = wnd ? wnd->Wnd() : nullptr;
-    if (auto* o = w ? w->GetChildByPath("dipanel.chengjiulist") : nullptr) _List = o->asList();
-    if (_List) _List->SetItemRenderer([this](int i, toolkit::GObject* item) { ShowList(i, item); });
+    if (auto* o = w ? w->GetChildByPath("dipanel.chengjiulist") : nullptr) List_ = o->asList();
+    if (List_) List_->SetItemRenderer([this](int i, toolkit::GObject* item) { ShowList(i, item); });
     InitUnit();
 }
 
 ChengjiuUnit* ChengJiuWnd::HaveData(const TaskData& data) {
-    for (ChengjiuUnit& u : _CjData)
+    for (ChengjiuUnit& u : CjData_)
         if (u._Name == data.achievement) return &u;
     return nullptr;
 }
 
 void ChengJiuWnd::SetValueMax(ChengjiuUnit& unit, const TaskData& data) {
-    unit._Type = data.bType;
+    unit.Type_ = data.bType;
     unit._Name = data.achievement;
     const TaskStatus* s = TaskMgr::GetStatus(data.ID_);
     const int progress = s ? s->Params() : 0;
     if (progress >= data.IntParams) {
         ++unit._Light;
-    } else if (data.IntParams < unit._MaxValue) {
+    } else if (data.IntParams < unit.MaxValue_) {
         unit._Value = progress;
-        unit._MaxValue = data.IntParams;
+        unit.MaxValue_ = data.IntParams;
     }
 }
 
 void ChengJiuWnd::InitUnit() {
-    TaskMgr::GetAllChengjiu(0, _SelectData);
-    _CjData.clear();
-    for (const TaskData* d : _SelectData) {
+    TaskMgr::GetAllChengjiu(0, SelectData_);
+    CjData_.clear();
+    for (const TaskData* d : SelectData_) {
         if (!d || d->achievement.empty()) continue;
         ChengjiuUnit* u = HaveData(*d);
         if (!u) {
-            _CjData.push_back({});
-            u = &_CjData.back();
+            CjData_.push_back({});
+            u = &CjData_.back();
         }
         SetValueMax(*u, *d);
     }
-    if (_List) _List->SetNumItems(static_cast<int>(_CjData.size()));
+    if (List_) List_->SetNumItems(static_cast<int>(CjData_.size()));
 }
 
 void ChengJiuWnd::ShowList(int index, toolkit::GObject* obj) {
-    if (index < 0 || index >= static_cast<int>(_CjData.size()) || !obj || !obj->asCom()) return;
-    const ChengjiuUnit& u = _CjData[index];
+    if (index < 0 || index >= static_cast<int>(CjData_.size()) || !obj || !obj->asCom()) return;
+    const ChengjiuUnit& u = CjData_[index];
     toolkit::GComponent* c = obj->asCom();
     obj->SetEnabled(u._Light > 0);
     if (auto* lv = c->GetController("lv")) lv->SetSelectedIndex(std::clamp(u._Light, 0, lv->pageCount() - 1));
@@ -95,13 +95,13 @@ void ChengJiuWnd::ShowList(int index, toolkit::GObject* obj) {
     else
         engine::Log::Error("ChengJiuWnd: no text for " + u._Name);
     if (auto* bar = c->GetChild("bar") ? c->GetChild("bar")->asProgress() : nullptr) {
-        bar->SetMax(u._MaxValue);
+        bar->SetMax(u.MaxValue_);
         bar->SetValue(u._Value);
     }
     // A finished achievement says so with its lit stars and full bar, not with its huge sentinel.
     if (auto* lab = c->GetChild("valueLab"))
-        lab->SetText(u._MaxValue == INT_MAX ? std::string()
-                                            : std::to_string(u._Value) + "/" + std::to_string(u._MaxValue));
+        lab->SetText(u.MaxValue_ == INT_MAX ? std::string()
+                                            : std::to_string(u._Value) + "/" + std::to_string(u.MaxValue_));
     obj->onClick.Set([] {
         SoundManager::PlayClip("通用按钮");
         if (UserSDKMgr* sdk = UserSDKMgr::inst()) sdk->ShowingAchievements();

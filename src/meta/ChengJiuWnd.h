@@ -18,9 +18,9 @@ class TaskWnd;
 struct ChengjiuUnit {
     std::string _Name;
     int _Light = 0;           // tiers reached
-    int _MaxValue = INT_MAX;  // goal of the lowest tier not reached
+    int MaxValue_ = INT_MAX;  // goal of the lowest tier not reached
     int _Value = INT_MAX;     // its progress
-    TaskType _Type = TaskType::None;
+    TaskType Type_ = TaskType::None;
 };
 
 // The achievement page of the task window: one row per achievement, lit by the tiers reached.
@@ -36,19 +36,19 @@ class ChengJiuWnd {
     ChengjiuUnit* HaveData(const TaskData& data);
     static void SetValueMax(ChengjiuUnit& unit, const TaskData& data);
 
-    const std::vector<ChengjiuUnit>& Units() const { return _CjData; }
-    toolkit::GList* List() const { return _List; }
+    const std::vector<ChengjiuUnit>& Units() const { return CjData_; }
+    toolkit::GList* List() const { return List_; }
 
-    // `_Names`: the achievement's name of a kind (Chinese, also its text key and icon); null for
+    // `Names_`: the achievement's name of a kind (Chinese, also its text key and icon); null for
     // kinds without one.
     static const std::string* Name(TaskType kind);
-    // `_NamesArcadePlay`: its game-services id (configuration), empty when none is set.
+    // `NamesArcadePlay_`: its game-services id (configuration), empty when none is set.
     static std::string NamesArcadePlay(TaskType kind);
 
   private:
-    std::vector<const TaskData*> _SelectData;
-    std::vector<ChengjiuUnit> _CjData;
-    toolkit::GList* _List = nullptr;
+    std::vector<const TaskData*> SelectData_;
+    std::vector<ChengjiuUnit> CjData_;
+    toolkit::GList* List_ = nullptr;
 };
 
 }  // namespace pebblix

@@ -20,12 +20,12 @@ void DepositWnd::OnCreate() {
     auto* w = Wnd();
     if (auto* o = w->GetChildByPath("dipanel.bar")) bar = o->asProgress();
     boxlab = w->GetChildByPath("dipanel.boxlab");
-    _LookAdsBtn = w->GetChildByPath("dipanel.lookAdsBtn");
+    LookAdsBtn_ = w->GetChildByPath("dipanel.lookAdsBtn");
     if (auto* t = w->GetChildByPath("dipanel.ribbon.title")) SetMText(t, "LABEL_PIGGY_BANK");
     if (auto* d = w->GetChildByPath("dipanel.desc")) SetMText(d, "LABEL_PIGGY_DESC");
     if (bar) bar->SetMax(MyData::GoldenPigMax2);
-    if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { OnLookAds(); });
-    if (!bar || !boxlab || !_LookAdsBtn)
+    if (LookAdsBtn_) LookAdsBtn_->onClick.Add([this] { OnLookAds(); });
+    if (!bar || !boxlab || !LookAdsBtn_)
         engine::Log::Error("DepositWnd: the component lacks bar, boxlab or lookAdsBtn");
     InitCoin();
     Refresh();
@@ -39,12 +39,12 @@ void DepositWnd::Refresh() {
     const int show = MyData::BoxShow();
     if (bar) bar->SetValue(show);
     if (boxlab) boxlab->SetText(std::to_string(show));
-    if (!_LookAdsBtn) return;
-    _LookAdsBtn->SetEnabled(MyData::CurBox() >= MyData::GoldenPigBoxMax2);
+    if (!LookAdsBtn_) return;
+    LookAdsBtn_->SetEnabled(MyData::CurBox() >= MyData::GoldenPigBoxMax2);
     if (MyData::LookAdsNum_ >= kVideos)
-        _LookAdsBtn->SetText(std::string(LgeLib::Claim.Current()));
+        LookAdsBtn_->SetText(std::string(LgeLib::Claim.Current()));
     else
-        _LookAdsBtn->SetText(FormatText(LgeLib::LookAds.Current(),
+        LookAdsBtn_->SetText(FormatText(LgeLib::LookAds.Current(),
                                         std::to_string(MyData::LookAdsNum_) + "/" + std::to_string(kVideos)));
 }
 

@@ -26,7 +26,7 @@ class DepositWnd final : public UIBase<DepositWnd> {
 
     toolkit::GProgressBar* Bar() const { return bar; }
     toolkit::GObject* BoxLab() const { return boxlab; }
-    toolkit::GObject* LookAdsBtn() const { return _LookAdsBtn; }
+    toolkit::GObject* LookAdsBtn() const { return LookAdsBtn_; }
 
   protected:
     void OnCreate() override;
@@ -36,7 +36,7 @@ class DepositWnd final : public UIBase<DepositWnd> {
 
     toolkit::GProgressBar* bar = nullptr;
     toolkit::GObject* boxlab = nullptr;
-    toolkit::GObject* _LookAdsBtn = nullptr;
+    toolkit::GObject* LookAdsBtn_ = nullptr;
 };
 
 }  // namespace pebblix

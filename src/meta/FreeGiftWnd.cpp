@@ -42,10 +42,10 @@ void FadeIn(toolkit::GObject* o) {
 void FreeCoinsWnd::OnCreate() {
     auto* w = Wnd();
     InitCoin();
-    _LookAdsBtn = w->GetChildByPath("dipanel._LookAdsBtn");
-    _DescLab = w->GetChildByPath("dipanel._DescLab");
-    if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { OnLookAds(); });
-    if (!_LookAdsBtn) engine::Log::Error("Moonpail::FreeCoinsWnd: the component lacks _LookAdsBtn");
+    LookAdsBtn_ = w->GetChildByPath("dipanel._LookAdsBtn");
+    DescLab_ = w->GetChildByPath("dipanel._DescLab");
+    if (LookAdsBtn_) LookAdsBtn_->onClick.Add([this] { OnLookAds(); });
+    if (!LookAdsBtn_) engine::Log::Error("Moonpail::FreeCoinsWnd: the component lacks _LookAdsBtn");
     Refresh();
 }
 
@@ -53,8 +53,8 @@ void FreeCoinsWnd::Refresh() {
     auto* w = Wnd();
     if (!w) return;
     SetMText(w->GetChildByPath("dipanel.ribbon.title"), "LABEL_FREE_COINS");
-    SetMText(_LookAdsBtn, "LABEL_CLAIM");
-    MTextFormat(_DescLab, "LABEL_WATCH_VIDEO", std::to_string(ShopMgr::FreeGetCoins()));
+    SetMText(LookAdsBtn_, "LABEL_CLAIM");
+    MTextFormat(DescLab_, "LABEL_WATCH_VIDEO", std::to_string(ShopMgr::FreeGetCoins()));
     SetMText(w->GetChildByPath("dipanel._FreeLab"), "LABEL_FREE_BIG");
 }
 
@@ -79,15 +79,15 @@ void FreeCoinsWnd::OnLookAds() {
 void FreeGiftWnd::OnCreate() {
     auto* w = Wnd();
     InitCoin();
-    _BeginMoveCtrl = w->GetTransition("BeginMove");
-    _Rotate = w->GetTransition("Rotate");
-    _Point = w->GetChild("point");
-    _DescLab = w->GetChild("_DescLab");
-    _DescLab1 = w->GetChild("_DescLab1");
-    _DescLab2 = w->GetChild("_DescLab2");
-    _LookAdsBtn = w->GetChild("_LookAdsBtn");
+    BeginMoveCtrl_ = w->GetTransition("BeginMove");
+    Rotate_ = w->GetTransition("Rotate");
+    Point_ = w->GetChild("point");
+    DescLab_ = w->GetChild("_DescLab");
+    DescLab1_ = w->GetChild("_DescLab1");
+    DescLab2_ = w->GetChild("_DescLab2");
+    LookAdsBtn_ = w->GetChild("_LookAdsBtn");
     for (int i = 0; i < 3; ++i) _btns[i] = w->GetChild(std::to_string(i));
-    if (!_btns[0] || !_btns[1] || !_btns[2] || !_Point || !_LookAdsBtn)
+    if (!_btns[0] || !_btns[1] || !_btns[2] || !Point_ || !LookAdsBtn_)
         engine::Log::Error("FreeGiftWnd: the component lacks its boxes, point or _LookAdsBtn");
 
     // Three different amounts in random order.
@@ -98,13 +98,13 @@ void FreeGiftWnd::OnCreate() {
     for (int i = 0; i < 3; ++i)
         if (_btns[i] && _btns[i]->asCom())
             if (auto* g = _btns[i]->asCom()->GetChild("gift")) g->SetText(std::to_string(giftNum[i]));
-    MTextFormat(_LookAdsBtn, "LABEL_CLAIM_X", 2);
-    SetMText(_DescLab, "LABEL_CHOOSE_YOUR_GIFT");
+    MTextFormat(LookAdsBtn_, "LABEL_CLAIM_X", 2);
+    SetMText(DescLab_, "LABEL_CHOOSE_YOUR_GIFT");
     ChangeLge();
-    for (auto* o : {_LookAdsBtn, _DescLab1, _DescLab2})
+    for (auto* o : {LookAdsBtn_, DescLab1_, DescLab2_})
         if (o) o->SetVisible(false);
     if (close_btn) close_btn->SetVisible(false);
-    if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { OnLookAds(); });
+    if (LookAdsBtn_) LookAdsBtn_->onClick.Add([this] { OnLookAds(); });
 
     auto lock = std::make_shared<UIUtils::TouchLock>(UIUtils::LockTouch());
     LifeToken alive = Life();
@@ -118,8 +118,8 @@ void FreeGiftWnd::OnCreate() {
         }
         engine::App::Current().DelayedCall(1.25, [this, alive, lock] {
             if (alive.expired()) return;
-            if (_BeginMoveCtrl) _BeginMoveCtrl->Play();
-            if (_Rotate) _Rotate->Play(nullptr, -1);
+            if (BeginMoveCtrl_) BeginMoveCtrl_->Play();
+            if (Rotate_) Rotate_->Play(nullptr, -1);
             lock->reset();
         });
     });
@@ -135,11 +135,11 @@ void FreeGiftWnd::Pick(int box) {
     auto lock = std::make_shared<UIUtils::TouchLock>(UIUtils::LockTouch());
     for (int i = 0; i < 3; ++i)
         if (i != box && _btns[i]) _btns[i]->TweenFade(0, 1.0f);
-    if (_Rotate) _Rotate->Stop(false);
-    if (_DescLab) _DescLab->TweenFade(0, 0.5f);
+    if (Rotate_) Rotate_->Stop(false);
+    if (DescLab_) DescLab_->TweenFade(0, 0.5f);
     toolkit::GObject* b = _btns[box];
     LifeToken alive = Life();
-    const engine::Vec2 to = _Point ? engine::Vec2{_Point->x(), _Point->y()} : engine::Vec2{b->x(), b->y()};
+    const engine::Vec2 to = Point_ ? engine::Vec2{Point_->x(), Point_->y()} : engine::Vec2{b->x(), b->y()};
     b->TweenRotate(0, 0.5f).OnComplete([this, alive, b, to, lock] {
         if (alive.expired()) return;
         b->TweenMove(to, 0.5f).OnComplete([this, alive, b, lock] {
@@ -166,11 +166,11 @@ void FreeGiftWnd::Pick(int box) {
 }
 
 void FreeGiftWnd::Opened() {
-    MTextFormat(_DescLab1, "LABEL_FREE_DIAMONDS", std::to_string(giftNum[_Index]));
-    SetMText(_DescLab2, "LABEL_FREE_GIFT_VIDEO");
-    FadeIn(_LookAdsBtn);
-    FadeIn(_DescLab1);
-    FadeIn(_DescLab2);
+    MTextFormat(DescLab1_, "LABEL_FREE_DIAMONDS", std::to_string(giftNum[_Index]));
+    SetMText(DescLab2_, "LABEL_FREE_GIFT_VIDEO");
+    FadeIn(LookAdsBtn_);
+    FadeIn(DescLab1_);
+    FadeIn(DescLab2_);
     if (close_btn) close_btn->SetVisible(true);
 }
 
@@ -179,7 +179,7 @@ void FreeGiftWnd::OnLookAds() {
     LifeToken alive = Life();
     IMsgRst* r = Msg::Send(MsgID::ShowVideo, [alive](bool ok) {
         if (!ok || alive.expired() || !Exist()) return;
-        Instance()->_IsDouble = true;
+        Instance()->IsDouble_ = true;
         Instance()->close(nullptr);
     });
     if (!r) engine::Log::Warn("FreeGiftWnd: no ad layer answers ShowVideo");
@@ -189,12 +189,12 @@ void FreeGiftWnd::close(toolkit::EventContext* /*ev*/) {
     if (!picked_) return;  // the gift is chosen before it can be left
     if (paying_) return;
     paying_ = true;
-    const int amount = giftNum[_Index] * (_IsDouble ? 2 : 1);
+    const int amount = giftNum[_Index] * (IsDouble_ ? 2 : 1);
     LifeToken alive = Life();
     Fly(Wnd(), [alive, amount] {
         Msg::Send(MsgID::InCome, amount);
         if (alive.expired() || !Exist()) return;
-        Instance()->_IsDouble = false;
+        Instance()->IsDouble_ = false;
         Instance()->UIBaseWindow::close(nullptr);
     });
 }

@@ -14,14 +14,14 @@ class FreeCoinsWnd final : public UIBase<FreeCoinsWnd> {
     void ChangeLge() override { Refresh(); }
     void Refresh();
     void OnLookAds();
-    toolkit::GObject* LookAdsBtn() const { return _LookAdsBtn; }
+    toolkit::GObject* LookAdsBtn() const { return LookAdsBtn_; }
 
   protected:
     void OnCreate() override;
 
   private:
-    toolkit::GObject* _LookAdsBtn = nullptr;
-    toolkit::GObject* _DescLab = nullptr;
+    toolkit::GObject* LookAdsBtn_ = nullptr;
+    toolkit::GObject* DescLab_ = nullptr;
     bool claiming_ = false;
 };
 
@@ -45,7 +45,7 @@ class FreeGiftWnd final : public UIBase<FreeGiftWnd> {
     int Index() const { return _Index; }
     bool Picked() const { return picked_; }
     toolkit::GObject* Box(int i) const { return i >= 0 && i < 3 ? _btns[i] : nullptr; }
-    toolkit::GObject* LookAdsBtn() const { return _LookAdsBtn; }
+    toolkit::GObject* LookAdsBtn() const { return LookAdsBtn_; }
     toolkit::GObject* CloseBtn() const { return close_btn; }
 
   protected:
@@ -54,16 +54,16 @@ class FreeGiftWnd final : public UIBase<FreeGiftWnd> {
   private:
     void Opened();
 
-    toolkit::Transition* _BeginMoveCtrl = nullptr;
-    toolkit::Transition* _Rotate = nullptr;
+    toolkit::Transition* BeginMoveCtrl_ = nullptr;
+    toolkit::Transition* Rotate_ = nullptr;
     std::array<toolkit::GObject*, 3> _btns{};
-    toolkit::GObject* _Point = nullptr;
-    toolkit::GObject* _DescLab = nullptr;
-    toolkit::GObject* _DescLab1 = nullptr;
-    toolkit::GObject* _DescLab2 = nullptr;
-    toolkit::GObject* _LookAdsBtn = nullptr;
+    toolkit::GObject* Point_ = nullptr;
+    toolkit::GObject* DescLab_ = nullptr;
+    toolkit::GObject* DescLab1_ = nullptr;
+    toolkit::GObject* DescLab2_ = nullptr;
+    toolkit::GObject* LookAdsBtn_ = nullptr;
     int _Index = 0;
-    bool _IsDouble = false;
+    bool IsDouble_ = false;
     bool picked_ = false;
     bool paying_ = false;
     std::array<int, 3> giftNum{};

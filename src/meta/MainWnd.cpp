@@ -107,16 +107,16 @@ void MainWnd::OnCreate() {
     if (toolkit::GObject* b = w->GetChild("SettingBtn"))
         b->onClick.Add([] { SettingWnd::Instance()->Show(); });
     if (toolkit::GObject* b = w->GetChild("exitBtn")) b->onClick.Add([] { OpenExit(); });
-    _FreeCoin = w->GetChild("freeCoins");
-    if (_FreeCoin) {
-        _FreeCoin->onClick.Add([] {
+    FreeCoin_ = w->GetChild("freeCoins");
+    if (FreeCoin_) {
+        FreeCoin_->onClick.Add([] {
             if (FreeCoinsWnd* f = FreeCoinsWnd::Instance(); f && f->Wnd()) f->Show();
         });
-        if (_FreeCoin->asCom()) _FreeCoinPlay = _FreeCoin->asCom()->GetTransition("show");
+        if (FreeCoin_->asCom()) FreeCoinPlay_ = FreeCoin_->asCom()->GetTransition("show");
     }
-    _RotateBtn = w->GetChild("rotateBtn");
-    if (_RotateBtn)
-        _RotateBtn->onClick.Add([] {
+    RotateBtn_ = w->GetChild("rotateBtn");
+    if (RotateBtn_)
+        RotateBtn_->onClick.Add([] {
             if (ZhuanPanWnd* z = ZhuanPanWnd::Instance(); z && z->Wnd()) z->Show();
         });
     phbBtn_ = w->GetChild("phbBtn");
@@ -178,7 +178,7 @@ void MainWnd::Show() {
 
 void MainWnd::RefreshGates() {
     const int lv = ImgMgr::MaxLv();
-    if (_FreeCoin) _FreeCoin->SetVisible(lv >= AppParam::OpenDepositLv && MyData::CanShowFreeCoin());
+    if (FreeCoin_) FreeCoin_->SetVisible(lv >= AppParam::OpenDepositLv && MyData::CanShowFreeCoin());
     UserSDK* sdk = UserSDKMgr::Sdk();
     if (phbBtn_) phbBtn_->SetVisible(sdk && sdk->HasServices());
 }
@@ -199,9 +199,9 @@ void MainWnd::SetRotate() {
 }
 
 void MainWnd::SetRotate_() {
-    if (!_RotateBtn) return;
+    if (!RotateBtn_) return;
     const bool used = engine::App::Current().store().GetInt(kRotateKey, 0) == Today();
-    _RotateBtn->SetVisible(!used && ImgMgr::MaxLv() >= AppParam::OpenThubLv);
+    RotateBtn_->SetVisible(!used && ImgMgr::MaxLv() >= AppParam::OpenThubLv);
 }
 
 void MainWnd::RefreshFreeCoins() {
@@ -261,13 +261,13 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
         SetIcon();
         RefreshRed();
         RefreshGated();  // the piggy bank fills and is claimed while the hub is on screen
-        if (_FreeCoin && _FreeCoin->visible()) {
+        if (FreeCoin_ && FreeCoin_->visible()) {
             const bool ready = VexUtilsAds::CanLookVideo();
-            if (_FreeCoin->enabled() != ready) _FreeCoin->SetEnabled(ready);
-            if (_FreeCoinPlay && ready && !_FreeCoinPlay->playing())
-                _FreeCoinPlay->Play(nullptr, -1);
-            else if (_FreeCoinPlay && !ready && _FreeCoinPlay->playing())
-                _FreeCoinPlay->Stop();
+            if (FreeCoin_->enabled() != ready) FreeCoin_->SetEnabled(ready);
+            if (FreeCoinPlay_ && ready && !FreeCoinPlay_->playing())
+                FreeCoinPlay_->Play(nullptr, -1);
+            else if (FreeCoinPlay_ && !ready && FreeCoinPlay_->playing())
+                FreeCoinPlay_->Stop();
         }
     }
 }

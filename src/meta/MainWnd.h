@@ -52,8 +52,8 @@ class MainWnd final : public UIBase<MainWnd> {
     // The free-coins button after a claim.
     static void RefreshFreeCoins();
 
-    toolkit::GObject* FreeCoinBtn() const { return _FreeCoin; }
-    toolkit::GObject* RotateBtn() const { return _RotateBtn; }
+    toolkit::GObject* FreeCoinBtn() const { return FreeCoin_; }
+    toolkit::GObject* RotateBtn() const { return RotateBtn_; }
     toolkit::GObject* PhbBtn() const { return phbBtn_; }
 
     static inline engine::Vec2 CoinPos_{};
@@ -81,10 +81,10 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* newGameBtn_ = nullptr;  // the block game, from level AppParam::OpenNewGame
     toolkit::GObject* maxLabel_ = nullptr;
     toolkit::GObject* taskBtn_ = nullptr;
-    toolkit::GObject* _FreeCoin = nullptr;
-    toolkit::GObject* _RotateBtn = nullptr;
+    toolkit::GObject* FreeCoin_ = nullptr;
+    toolkit::GObject* RotateBtn_ = nullptr;
     toolkit::GObject* phbBtn_ = nullptr;  // the leaderboards, while there is a game-services account
-    toolkit::Transition* _FreeCoinPlay = nullptr;
+    toolkit::Transition* FreeCoinPlay_ = nullptr;
     toolkit::Transition* show_ = nullptr;
     toolkit::Transition* playbtn_ = nullptr;
     double time_ = 0;  // play time at the last show or hint

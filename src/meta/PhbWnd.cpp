@@ -28,11 +28,11 @@ void PhbWnd::Open(int tab) {
 
 void PhbWnd::OnCreate() {
     auto* w = Wnd();
-    _ExitBtn = w->GetChildByPath("dipanel._ExitBtn");
-    if (_ExitBtn) _ExitBtn->onClick.Add([this] { Close(); });
+    ExitBtn_ = w->GetChildByPath("dipanel._ExitBtn");
+    if (ExitBtn_) ExitBtn_->onClick.Add([this] { Close(); });
     // Its help page does not exist in this game: a button that would do nothing is not shown.
-    _TipsBtn = w->GetChildByPath("dipanel._TipsBtn");
-    if (_TipsBtn) _TipsBtn->SetVisible(false);
+    TipsBtn_ = w->GetChildByPath("dipanel._TipsBtn");
+    if (TipsBtn_) TipsBtn_->SetVisible(false);
     signIn_ = w->GetChildByPath("dipanel.signInBtn");
     state_ = w->GetChildByPath("dipanel.state");
     if (auto* l = w->GetChildByPath("dipanel.list")) list_ = l->asList();

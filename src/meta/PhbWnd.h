@@ -30,7 +30,7 @@ class PhbWnd final : public UIBase<PhbWnd> {
     void Reload();
     int Tab() const;
 
-    toolkit::GObject* ExitBtn() const { return _ExitBtn; }
+    toolkit::GObject* ExitBtn() const { return ExitBtn_; }
     toolkit::GObject* SignInBtn() const { return signIn_; }
     toolkit::GList* List() const { return list_; }
     const std::vector<PhbEntry>& Rows() const { return rows_; }
@@ -44,8 +44,8 @@ class PhbWnd final : public UIBase<PhbWnd> {
     void RefreshTexts();
     void ShowState(bool signedIn, bool empty);
 
-    toolkit::GObject* _ExitBtn = nullptr;
-    toolkit::GObject* _TipsBtn = nullptr;
+    toolkit::GObject* ExitBtn_ = nullptr;
+    toolkit::GObject* TipsBtn_ = nullptr;
     toolkit::GObject* signIn_ = nullptr;
     toolkit::GObject* state_ = nullptr;
     toolkit::GList* list_ = nullptr;

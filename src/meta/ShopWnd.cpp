@@ -64,11 +64,11 @@ ShopWnd::BundleProps ShopWnd::Bundle(int sku) {
 }
 
 ShopWnd::~ShopWnd() {
-    if (_Update) _Update->Destroy();
+    if (Update_) Update_->Destroy();
 }
 
 void ShopWnd::OnCreate() {
-    _BeginCoins = MyData::CoinNum();
+    BeginCoins_ = MyData::CoinNum();
     auto* w = Wnd();
     InitCoin();
     // Already in the shop: the counter only shows the coins.
@@ -83,10 +83,10 @@ void ShopWnd::OnCreate() {
     if (auto* d = _Root->GetChildByPath("ads_panel.desc"))
         MTextFormat(d, "LABEL_WATCH_VIDEO", std::to_string(kFreeCoins));
 
-    _FreeBtn = _Root->GetChildByPath("ads_panel.btn");
-    if (_FreeBtn) {
-        _FreeBtn->SetText(std::string(LgeLib::Claim.Current()));
-        _FreeBtn->onClick.Add([this] { OnFree(); });
+    FreeBtn_ = _Root->GetChildByPath("ads_panel.btn");
+    if (FreeBtn_) {
+        FreeBtn_->SetText(std::string(LgeLib::Claim.Current()));
+        FreeBtn_->onClick.Add([this] { OnFree(); });
     }
 
     for (size_t i = 0; i < kOffers.size(); ++i) {
@@ -107,24 +107,24 @@ void ShopWnd::OnCreate() {
 
     if (auto* removeCom = _Root->GetChild("RemoveAdsCom")) {
         if (auto* com = removeCom->asCom()) {
-            _RemoveAdsBtn = com->GetChild("RemoveAdsBtn");
+            RemoveAdsBtn_ = com->GetChild("RemoveAdsBtn");
             if (auto* status = com->GetController("status"))
                 status->SetSelectedIndex(PrefsCacheMgr::GetInt("REMOVE_ADS", 0) == 1 ? 1 : 0);
             SelectLanguage(com);
         }
-        if (_RemoveAdsBtn) {
-            _RemoveAdsBtn->onClick.Add([this] { OnRemoveAds(); });
-            PriceTitle(_RemoveAdsBtn, kRemoveAdsSku);
+        if (RemoveAdsBtn_) {
+            RemoveAdsBtn_->onClick.Add([this] { OnRemoveAds(); });
+            PriceTitle(RemoveAdsBtn_, kRemoveAdsSku);
         }
         removeCom->SetVisible(false);
     }
 
     Refresh();
-    _Update = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Refresh(); }, kTimerMs);
+    Update_ = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Refresh(); }, kTimerMs);
 }
 
 void ShopWnd::Refresh() {
-    if (_FreeBtn) _FreeBtn->SetEnabled(VideoReady());
+    if (FreeBtn_) FreeBtn_->SetEnabled(VideoReady());
 }
 
 void ShopWnd::OnFree() {
@@ -205,15 +205,15 @@ void ShopWnd::RemoveAdsBought(LifeToken alive) {
     PrefsCacheMgr::SaveNow();
     Msg::AnalyticsLog("removeAds", "onlyRemoveAds");
     if (!alive.expired() && ShopWnd::Exist())
-        if (auto* btn = ShopWnd::Instance()->_RemoveAdsBtn) btn->SetVisible(false);
+        if (auto* btn = ShopWnd::Instance()->RemoveAdsBtn_) btn->SetVisible(false);
 }
 
 void ShopWnd::close(toolkit::EventContext* ev) {
     if (closing_) return;
     closing_ = true;
-    if (_Update) _Update->Destroy();
-    _Update.reset();
-    const bool unchanged = MyData::CoinNum() == _BeginCoins;
+    if (Update_) Update_->Destroy();
+    Update_.reset();
+    const bool unchanged = MyData::CoinNum() == BeginCoins_;
     UIBaseWindow::close(ev);
     if (LLLookWnd::Exist()) VexUtilsAds::OnShowBannerBtm();
     // Leaving empty-handed is the moment to offer the free coins.

@@ -54,12 +54,12 @@ class ShopWnd final : public UIBase<ShopWnd> {
     // Enables the free button exactly when a rewarded video is ready.
     void Refresh();
 
-    toolkit::GObject* FreeBtn() const { return _FreeBtn; }
+    toolkit::GObject* FreeBtn() const { return FreeBtn_; }
     toolkit::GObject* BuyBtn(size_t offer) const {
         return offer < buyBtns_.size() ? buyBtns_[offer] : nullptr;
     }
-    toolkit::GObject* RemoveAdsBtn() const { return _RemoveAdsBtn; }
-    int BeginCoins() const { return _BeginCoins; }
+    toolkit::GObject* RemoveAdsBtn() const { return RemoveAdsBtn_; }
+    int BeginCoins() const { return BeginCoins_; }
 
   protected:
     void OnCreate() override;
@@ -69,13 +69,13 @@ class ShopWnd final : public UIBase<ShopWnd> {
     static void RemoveAdsBought(LifeToken alive);
 
     toolkit::GComponent* _Root = nullptr;
-    toolkit::GObject* _FreeBtn = nullptr;
+    toolkit::GObject* FreeBtn_ = nullptr;
     toolkit::GObject* pack_panel = nullptr;
     toolkit::GObject* pack_pane2 = nullptr;
-    toolkit::GObject* _RemoveAdsBtn = nullptr;
+    toolkit::GObject* RemoveAdsBtn_ = nullptr;
     std::array<toolkit::GObject*, 6> buyBtns_{};
-    std::shared_ptr<Vex::Time::TimeEvent> _Update;
-    int _BeginCoins = 0;
+    std::shared_ptr<Vex::Time::TimeEvent> Update_;
+    int BeginCoins_ = 0;
     bool closing_ = false;
 };
 

@@ -21,7 +21,7 @@ StopWnd::Advert StopWnd::AdvertFor(int seconds, bool interVideoReady) {
 }
 
 bool StopWnd::OnOpen() {
-    _OpenStopTime = Now();
+    OpenStopTime_ = Now();
     if (toolkit::Controller* c = Wnd_ ? Wnd_->GetController("language") : nullptr) {
         const std::string lge = SDKUtils::inst() ? SDKUtils::inst()->GetLanguage() : std::string("English");
         if (c->HasPage(lge)) c->SetSelectedPage(lge);
@@ -30,7 +30,7 @@ bool StopWnd::OnOpen() {
 }
 
 bool StopWnd::OnClose() {
-    const int s = static_cast<int>(Now() - _OpenStopTime);
+    const int s = static_cast<int>(Now() - OpenStopTime_);
     const bool ok = UIBaseManaged::OnClose();
     if (AdvertFor(s, Msg::HasIntersVideo()) == Advert::InterstitialVideo) {
         Msg::AnalyticsLog("OpenStopTime", "离线时间【插页激励】:" + std::to_string(s));

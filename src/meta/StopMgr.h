@@ -26,10 +26,10 @@ class StopWnd final : public UIBaseManaged {
     // interstitial.
     static Advert AdvertFor(int seconds, bool interVideoReady);
 
-    double OpenStopTime() const { return _OpenStopTime; }
+    double OpenStopTime() const { return OpenStopTime_; }
 
   private:
-    double _OpenStopTime = 0;  // real time at opening, seconds
+    double OpenStopTime_ = 0;  // real time at opening, seconds
 };
 
 // Owns the stop window and opens it on "OpenStopWnd" (one at a time).

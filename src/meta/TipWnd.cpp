@@ -20,10 +20,10 @@ void TipWnd::OnCreate() {
     w->SetSortingOrder(AppParam::CoinTopLayer + 1);
     com_ = w->GetChild("tips");
     if (auto* c = com_ ? com_->asCom() : nullptr) {
-        _Lv = c->GetController("lv");
+        Lv_ = c->GetController("lv");
         _Model = c->GetController("Model");
     }
-    _ShowTransition = w->GetTransition("show");
+    ShowTransition_ = w->GetTransition("show");
     if (com_)
         com_->onClick.Add([] {
             if (Exist()) Instance()->Hide();
@@ -33,14 +33,14 @@ void TipWnd::OnCreate() {
 }
 
 int TipWnd::Tipped(TaskType kind) const {
-    auto it = _Dic.find(static_cast<int>(kind));
-    return it == _Dic.end() ? 0 : it->second;
+    auto it = Dic_.find(static_cast<int>(kind));
+    return it == Dic_.end() ? 0 : it->second;
 }
 
 void TipWnd::Play() {
-    if (!_ShowTransition) return;
-    if (_ShowTransition->playing()) return;
-    _ShowTransition->Play([] {
+    if (!ShowTransition_) return;
+    if (ShowTransition_->playing()) return;
+    ShowTransition_->Play([] {
         if (Exist()) Instance()->Hide();
     });
 }
@@ -50,7 +50,7 @@ void TipWnd::ShowTip(const std::string& context) {
     Show();
     if (com_) com_->SetText(context);
     if (_Model) _Model->SetSelectedIndex(kTextModel);
-    if (_Lv) _Lv->SetSelectedIndex(0);
+    if (Lv_) Lv_->SetSelectedIndex(0);
     Play();
 }
 
@@ -58,12 +58,12 @@ void TipWnd::ShowTip(int lv, TaskType icon) {
     if (!Wnd()) return;
     if (_Model) _Model->SetSelectedIndex(kAchievementModel);
     if (lv <= Tipped(icon)) return;
-    _Dic[static_cast<int>(icon)] = lv;
+    Dic_[static_cast<int>(icon)] = lv;
     Show();
     const std::string* name = ChengJiuWnd::Name(icon);
     if (!name) return;
-    const int page = _Lv ? std::clamp(lv, 0, _Lv->pageCount() - 1) : lv;
-    if (_Lv) _Lv->SetSelectedIndex(page);
+    const int page = Lv_ ? std::clamp(lv, 0, Lv_->pageCount() - 1) : lv;
+    if (Lv_) Lv_->SetSelectedIndex(page);
     if (com_) {
         if (const std::string* title = LanguageTextForChina(*name)) {
             com_->SetText(*title);

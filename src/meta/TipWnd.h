@@ -44,10 +44,10 @@ class TipWnd final : public UIBase<TipWnd> {
     static void Report(TaskType kind, int lv);
 
     toolkit::GObject* com_ = nullptr;
-    toolkit::Controller* _Lv = nullptr;
+    toolkit::Controller* Lv_ = nullptr;
     toolkit::Controller* _Model = nullptr;
-    toolkit::Transition* _ShowTransition = nullptr;
-    std::map<int, int> _Dic;
+    toolkit::Transition* ShowTransition_ = nullptr;
+    std::map<int, int> Dic_;
 };
 
 }  // namespace pebblix

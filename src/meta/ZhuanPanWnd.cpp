@@ -61,73 +61,73 @@ int ZhuanPanWnd::PrizeAt(float rotation) {
 
 void ZhuanPanWnd::OnCreate() {
     auto* w = Wnd();
-    _RandomTime = engine::App::Current().random().Range(4500, 5500);
+    RandomTime_ = engine::App::Current().random().Range(4500, 5500);
     if (auto* p = w->GetChild("panel")) _Root = p->asCom();
     if (_Root) {
-        _Panel = _Root->GetChild("pan");
-        _Show = _Root->GetTransition("show");
+        Panel_ = _Root->GetChild("pan");
+        Show_ = _Root->GetTransition("show");
         _Status = _Root->GetController("status");
-        _SpinBtn = _Root->GetChild("SpinBtn");
-        _LookSpinBtn = _Root->GetChild("LookSpinBtn");
+        SpinBtn_ = _Root->GetChild("SpinBtn");
+        LookSpinBtn_ = _Root->GetChild("LookSpinBtn");
         for (int i = 0; i < kLamps; ++i) {
             auto* lamp = _Root->GetChild(std::to_string(i + 1));
-            _Lights[i] = lamp && lamp->asCom() ? lamp->asCom()->GetController("show") : nullptr;
+            Lights_[i] = lamp && lamp->asCom() ? lamp->asCom()->GetController("show") : nullptr;
         }
         if (auto* c = _Root->GetChild("close_btn")) c->onClick.Add([this] { CloseWheel(); });
         SetMText(_Root->GetChildByPath("ribbon.title"), "LABEL_LUCKY");
     }
-    if (!_Panel || !_Show || !_SpinBtn || !_LookSpinBtn)
+    if (!Panel_ || !Show_ || !SpinBtn_ || !LookSpinBtn_)
         engine::Log::Error(
             "ZhuanPanWnd: the component lacks panel.pan, its \"show\", SpinBtn or LookSpinBtn");
-    if (_SpinBtn) {
-        SetMText(_SpinBtn, "LABEL_SPIN");
-        _SpinBtn->onClick.Add([this] { Spin(); });
+    if (SpinBtn_) {
+        SetMText(SpinBtn_, "LABEL_SPIN");
+        SpinBtn_->onClick.Add([this] { Spin(); });
     }
-    if (_LookSpinBtn) {
-        SetMText(_LookSpinBtn, "LABEL_SPIN_AGAIN");
-        _LookSpinBtn->onClick.Add([this] { LookSpin(); });
+    if (LookSpinBtn_) {
+        SetMText(LookSpinBtn_, "LABEL_SPIN_AGAIN");
+        LookSpinBtn_->onClick.Add([this] { LookSpin(); });
         // Offered once the free spin has paid.
-        _LookSpinBtn->SetVisible(false);
+        LookSpinBtn_->SetVisible(false);
     }
     InitCoin();
 }
 
 void ZhuanPanWnd::Spin() {
-    if (_Run || !_Show) return;
-    _Show->SetTimeScale(1);
-    _Show->Play(nullptr, kLoops);
+    if (Run_ || !Show_) return;
+    Show_->SetTimeScale(1);
+    Show_->Play(nullptr, kLoops);
     _Time = 0;
-    _Run = true;
+    Run_ = true;
     stopped_ = false;
-    if (_SpinBtn) _SpinBtn->SetVisible(false);
+    if (SpinBtn_) SpinBtn_->SetVisible(false);
     if (_Status) _Status->SetSelectedIndex(0);
     SoundManager::PlayClipLoop("旋转");
     isSound = true;
 }
 
 void ZhuanPanWnd::LookSpin() {
-    if (_Run || videoUsed_) return;
+    if (Run_ || videoUsed_) return;
     videoUsed_ = true;
     LifeToken alive = Life();
     VexUtilsAds::OnShowVideo([alive](bool /*watched*/) {
         if (alive.expired() || !Exist()) return;
         ZhuanPanWnd* w = Instance();
         w->Spin();
-        if (w->_LookSpinBtn) w->_LookSpinBtn->SetVisible(false);
+        if (w->LookSpinBtn_) w->LookSpinBtn_->SetVisible(false);
     });
 }
 
 int ZhuanPanWnd::Lamp(int i) const {
-    return i >= 0 && i < kLamps && _Lights[i] ? _Lights[i]->selectedIndex() : -1;
+    return i >= 0 && i < kLamps && Lights_[i] ? Lights_[i]->selectedIndex() : -1;
 }
 
 void ZhuanPanWnd::Update(int /*t1*/, float /*t2*/) {
-    if (_LookSpinBtn) SetEnabledKeepLook(_LookSpinBtn, VexUtilsAds::CanLookVideo());
-    if (!_Run || !_Show) return;
+    if (LookSpinBtn_) SetEnabledKeepLook(LookSpinBtn_, VexUtilsAds::CanLookVideo());
+    if (!Run_ || !Show_) return;
     _Time += kFrameMs;
-    if (_Time <= _RandomTime) {
+    if (_Time <= RandomTime_) {
         isSound = true;
-        if (_Show->timeScale() < kMaxScale) _Show->SetTimeScale(_Show->timeScale() + kSpeedUp);
+        if (Show_->timeScale() < kMaxScale) Show_->SetTimeScale(Show_->timeScale() + kSpeedUp);
     } else {
         if (!stopped_) {
             stopped_ = true;
@@ -135,35 +135,35 @@ void ZhuanPanWnd::Update(int /*t1*/, float /*t2*/) {
             isSound = false;
             SoundManager::PlayClip("旋转停止");
         }
-        const float s = _Show->timeScale() - kSlowDown;
+        const float s = Show_->timeScale() - kSlowDown;
         if (s <= 0) {
-            _Show->SetTimeScale(0);
-            _Run = false;
+            Show_->SetTimeScale(0);
+            Run_ = false;
             // Keep the disc where it stopped.
-            _Show->Stop(false, false);
+            Show_->Stop(false, false);
             Settle();
             return;
         }
-        _Show->SetTimeScale(s);
+        Show_->SetTimeScale(s);
     }
     Lights();
 }
 
 void ZhuanPanWnd::Lights() {
-    const int s = static_cast<int>(160 - 20 * _Show->timeScale());
+    const int s = static_cast<int>(160 - 20 * Show_->timeScale());
     const int step = s == 0 ? 0 : _Time / s;
     if (step == temp_Time) return;
     temp_Time = step;
     --_list_index;
-    for (auto* c : _Lights)
+    for (auto* c : Lights_)
         if (c) c->SetSelectedIndex(0);
     const int p = ((_list_index % kLamps) + kLamps) % kLamps;
     for (int k = 0; k < 6; ++k)
-        if (auto* c = _Lights[(p + k) % kLamps]) c->SetSelectedIndex(1 + k / 2);
+        if (auto* c = Lights_[(p + k) % kLamps]) c->SetSelectedIndex(1 + k / 2);
 }
 
 void ZhuanPanWnd::Settle() {
-    const int prize = PrizeAt(_Panel ? _Panel->rotation() : 0);
+    const int prize = PrizeAt(Panel_ ? Panel_->rotation() : 0);
     LifeToken alive = Life();
     engine::App::Current().DelayedCall(kSettleDelay, [alive, prize] {
         if (alive.expired() || !Exist()) return;
@@ -172,8 +172,8 @@ void ZhuanPanWnd::Settle() {
         if (w->_Status) w->_Status->SetSelectedIndex(1);
         if (w->videoUsed_) {
             w->CloseWheel();
-        } else if (w->_LookSpinBtn) {
-            w->_LookSpinBtn->SetVisible(true);
+        } else if (w->LookSpinBtn_) {
+            w->LookSpinBtn_->SetVisible(true);
         }
     });
 }
@@ -183,7 +183,7 @@ void ZhuanPanWnd::CloseWheel() {
     closing_ = true;
     if (isSound) SoundManager::StopClipLoop("旋转");
     isSound = false;
-    _Run = false;
+    Run_ = false;
     toolkit::Transition* t = Wnd() ? Wnd()->GetTransition("Close") : nullptr;
     LifeToken alive = Life();
     auto done = [alive] {
@@ -206,7 +206,7 @@ void RawardWnd::Install() {
 
 void RawardWnd::OnCreate() {
     auto* w = Wnd();
-    _Double = 1;
+    Double_ = 1;
     InitCoin();
     CoinPos_ = GoldPos(nullptr);
     rewardIcon_ = w->GetChildByPath("dipanel.icon");
@@ -225,10 +225,10 @@ void RawardWnd::OnCreate() {
 void RawardWnd::Show(int i) {
     index = i;
     paid_ = false;
-    _Double = 1;
-    _RewardStr = "RotateReward" + std::to_string(i);
+    Double_ = 1;
+    RewardStr_ = "RotateReward" + std::to_string(i);
     if (rewardIcon_) {
-        rewardIcon_->SetIcon("ui://Game/" + _RewardStr);
+        rewardIcon_->SetIcon("ui://Game/" + RewardStr_);
         rewardIcon_->SetVisible(true);
     }
     if (light) light->SetVisible(true);
@@ -243,7 +243,7 @@ void RawardWnd::Show(int i) {
 
 void RawardWnd::Collect() {
     if (paid_) return;
-    _Double = 1;
+    Double_ = 1;
     Pay();
 }
 
@@ -254,7 +254,7 @@ void RawardWnd::Double() {
     VexUtilsAds::OnShowVideo([alive](bool /*watched*/) {
         if (alive.expired() || !Exist()) return;
         RawardWnd* w = Instance();
-        w->_Double = 2;
+        w->Double_ = 2;
         w->paid_ = false;
         w->Pay();
     });
@@ -278,26 +278,26 @@ void RawardWnd::Pay() {
     paid_ = true;
     if (rewardIcon_) rewardIcon_->SetVisible(false);
     if (light) light->SetVisible(false);
-    _RewardStr += "_";
+    RewardStr_ += "_";
     const engine::Vec2 from = RootCentre(rewardIcon_);
     // Granted now, not when the icon lands: the wheel counts as used from this moment, and a quit
     // during the flight must not lose the prize.
-    Grant(index, _Double);
+    Grant(index, Double_);
     LifeToken alive = Life();
     UIUtils::ShowCoin(
         [alive] {
             if (!alive.expired() && Exist()) Instance()->close(nullptr);
         },
-        from, Wnd(), _RewardStr);
-    if (_Double == 2) {
-        const std::string icon = _RewardStr;
+        from, Wnd(), RewardStr_);
+    if (Double_ == 2) {
+        const std::string icon = RewardStr_;
         engine::App::Current().DelayedCall(0.1, [alive, from, icon] {
             if (!alive.expired() && Exist()) UIUtils::ShowCoin([] {}, from, Instance()->Wnd(), icon);
         });
     }
     MainWnd::OverRotate();
     MainWnd::SetRotate();
-    Msg::AnalyticsLog("GET_COIN", "转盘 是否看视频:" + std::to_string(_Double));
+    Msg::AnalyticsLog("GET_COIN", "转盘 是否看视频:" + std::to_string(Double_));
 }
 
 engine::Vec2 RawardWnd::GoldPos(toolkit::GComponent* wnd) const {
@@ -321,7 +321,7 @@ void FreeCoinsWnd::OnCreate() {
     InitCoin();
     lookAdsBtn = w->GetChildByPath("dipanel.lookAdsBtn");
     _Coin = w->GetChildByPath("dipanel.coin");
-    _FreeCoinPlay = _Coin && _Coin->asCom() ? _Coin->asCom()->GetTransition("show") : nullptr;
+    FreeCoinPlay_ = _Coin && _Coin->asCom() ? _Coin->asCom()->GetTransition("show") : nullptr;
     if (lookAdsBtn) lookAdsBtn->onClick.Add([this] { OnLookAds(); });
     if (!lookAdsBtn || !_Coin) engine::Log::Error("FreeCoinsWnd: the component lacks lookAdsBtn or coin");
     Refresh();
@@ -344,11 +344,11 @@ void FreeCoinsWnd::Update(int /*t1*/, float /*t2*/) {
     if (!lookAdsBtn) return;
     const bool ready = !claiming_ && VexUtilsAds::CanLookVideo() && MyData::CanShowFreeCoin();
     SetEnabledKeepLook(lookAdsBtn, ready);
-    if (!_FreeCoinPlay) return;
-    if (ready && !_FreeCoinPlay->playing())
-        _FreeCoinPlay->Play(nullptr, -1);
-    else if (!ready && _FreeCoinPlay->playing())
-        _FreeCoinPlay->Stop();
+    if (!FreeCoinPlay_) return;
+    if (ready && !FreeCoinPlay_->playing())
+        FreeCoinPlay_->Play(nullptr, -1);
+    else if (!ready && FreeCoinPlay_->playing())
+        FreeCoinPlay_->Stop();
 }
 
 void FreeCoinsWnd::OnLookAds() {

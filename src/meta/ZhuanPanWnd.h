@@ -35,13 +35,13 @@ class ZhuanPanWnd final : public UIBase<ZhuanPanWnd> {
     void Spin();
     void LookSpin();
     void CloseWheel();
-    bool Running() const { return _Run; }
+    bool Running() const { return Run_; }
 
-    toolkit::GObject* SpinBtn() const { return _SpinBtn; }
-    toolkit::GObject* LookSpinBtn() const { return _LookSpinBtn; }
-    toolkit::GObject* Panel() const { return _Panel; }
-    toolkit::Transition* ShowTransition() const { return _Show; }
-    int RandomTime() const { return _RandomTime; }
+    toolkit::GObject* SpinBtn() const { return SpinBtn_; }
+    toolkit::GObject* LookSpinBtn() const { return LookSpinBtn_; }
+    toolkit::GObject* Panel() const { return Panel_; }
+    toolkit::Transition* ShowTransition() const { return Show_; }
+    int RandomTime() const { return RandomTime_; }
     int Lamp(int i) const;
 
   protected:
@@ -52,15 +52,15 @@ class ZhuanPanWnd final : public UIBase<ZhuanPanWnd> {
     void Settle();
 
     toolkit::GComponent* _Root = nullptr;
-    toolkit::GObject* _Panel = nullptr;
-    toolkit::Transition* _Show = nullptr;
+    toolkit::GObject* Panel_ = nullptr;
+    toolkit::Transition* Show_ = nullptr;
     toolkit::Controller* _Status = nullptr;
-    toolkit::GObject* _SpinBtn = nullptr;
-    toolkit::GObject* _LookSpinBtn = nullptr;
-    bool _Run = false;
+    toolkit::GObject* SpinBtn_ = nullptr;
+    toolkit::GObject* LookSpinBtn_ = nullptr;
+    bool Run_ = false;
     int _Time = 0;
-    int _RandomTime = 5000;
-    std::array<toolkit::Controller*, kLamps> _Lights{};
+    int RandomTime_ = 5000;
+    std::array<toolkit::Controller*, kLamps> Lights_{};
     int temp_Time = -1;  // the last lamp step
     int _list_index = 99999999;
     bool isSound = false;
@@ -113,13 +113,13 @@ class RawardWnd final : public UIBase<RawardWnd> {
   private:
     void Pay();
 
-    std::string _RewardStr;
+    std::string RewardStr_;
     int index = 0;
     toolkit::GObject* rewardIcon_ = nullptr;  // "icon" (the base's Icon_ is the theme background)
     toolkit::GObject* light = nullptr;
     toolkit::GObject* okBtn_ = nullptr;
     toolkit::GObject* lookAdsBtn_ = nullptr;
-    int _Double = 1;
+    int Double_ = 1;
     bool paid_ = false;
 };
 
@@ -146,7 +146,7 @@ class FreeCoinsWnd final : public UIBase<FreeCoinsWnd> {
   private:
     toolkit::GObject* lookAdsBtn = nullptr;
     toolkit::GObject* _Coin = nullptr;
-    toolkit::Transition* _FreeCoinPlay = nullptr;
+    toolkit::Transition* FreeCoinPlay_ = nullptr;
     bool claiming_ = false;
 };
 

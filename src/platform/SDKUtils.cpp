@@ -252,8 +252,8 @@ void AndroidUtils::SetAbOpen(bool b) {
 }
 
 std::string AndroidUtils::GetPrice(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= _SkuPrices.size()) return {};
-    return _SkuPrices[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= SkuPrices_.size()) return {};
+    return SkuPrices_[static_cast<size_t>(index)];
 }
 
 void AndroidUtils::InitBilling(const std::string& PublicKey) {
@@ -267,19 +267,19 @@ void AndroidUtils::InitPrices(const std::string& prices) {
     const auto* billing = BillingData::inst();
     size_t n = parts.size() / 2;
     if (billing) n = std::max(n, billing->SKUS.size());
-    _SkuPrices.assign(n, std::string());
+    SkuPrices_.assign(n, std::string());
     if (!billing) {
         engine::Log::Warn("InitPrices: no product list; prices ignored");
         return;
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         const int j = billing->IndexOf(parts[i]);
-        if (j >= 0 && !parts[i].empty()) _SkuPrices[static_cast<size_t>(j)] = std::string(parts[i + 1]);
+        if (j >= 0 && !parts[i].empty()) SkuPrices_[static_cast<size_t>(j)] = std::string(parts[i + 1]);
     }
 }
 
 void AndroidUtils::Pay(const std::string& SKU, std::function<void(bool)> action) {
-    _PayCB = std::move(action);
+    PayCB_ = std::move(action);
     paySku_ = SKU;
     if (ready_)
         Call(kBilling, "Pay", {kActivity, SKU});
@@ -289,12 +289,12 @@ void AndroidUtils::Pay(const std::string& SKU, std::function<void(bool)> action)
 
 void AndroidUtils::PayResult(const std::string& skuid) {
     // A stray or repeated report must not pay for a product that was not being bought.
-    if (!_PayCB || skuid != paySku_) {
+    if (!PayCB_ || skuid != paySku_) {
         engine::Log::Warn("PayResult for " + skuid + " without a matching purchase; ignored");
         return;
     }
-    auto cb = std::move(_PayCB);
-    _PayCB = nullptr;
+    auto cb = std::move(PayCB_);
+    PayCB_ = nullptr;
     paySku_.clear();
     cb(true);
 }

@@ -107,15 +107,15 @@ class AndroidUtils : public ISDKUtils {
     void RequestConsentInfoUpdate(const std::string& publisherId, bool flag,
                                   const std::string& privacyUrl) override;
 
-    const std::vector<std::string>& SkuPrices() const { return _SkuPrices; }
-    bool HasPendingPay() const { return static_cast<bool>(_PayCB); }
+    const std::vector<std::string>& SkuPrices() const { return SkuPrices_; }
+    bool HasPendingPay() const { return static_cast<bool>(PayCB_); }
     int RedNum() const { return _RedNum; }
 
   private:
     std::string Call(const char* cls, const char* method, std::initializer_list<std::string> args);
     bool ready_ = false;
-    std::vector<std::string> _SkuPrices;
-    std::function<void(bool)> _PayCB;
+    std::vector<std::string> SkuPrices_;
+    std::function<void(bool)> PayCB_;
     std::string paySku_;
     int _RedNum = -1;
 };

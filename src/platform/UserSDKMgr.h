@@ -9,7 +9,7 @@
 
 namespace pebblix {
 
-// Owner of the game-services sign-in for the run (`_UserSDK`) and the door the game reports
+// Owner of the game-services sign-in for the run (`UserSDK_`) and the door the game reports
 // achievements through. Without an account installed it keeps the default UserSDK, which signs nobody
 // in and calls nothing back.
 class UserSDKMgr : public engine::Current<UserSDKMgr> {

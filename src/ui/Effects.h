@@ -160,7 +160,7 @@ class Star : public IPool {
     static constexpr float kTrailScale = 4;
     ~Star() override;
     PoolType GetPoolType() const override { return kPoolType; }
-    // The component of package "Game" this star is built from (`_StarStr`).
+    // The component of package "Game" this star is built from (`StarStr_`).
     virtual const char* StarStr() const { return "star"; }
 
     // Taken from the pool, set up and showing.

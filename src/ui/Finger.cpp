@@ -12,8 +12,8 @@ GuidePointer& Pointer() {
 }
 }  // namespace
 
-void Finger::OnTouch(engine::Vec2 start, std::function<void()> callback, int _PlayCount) {
-    if (_PlayCount <= 0) return;
+void Finger::OnTouch(engine::Vec2 start, std::function<void()> callback, int PlayCount_) {
+    if (PlayCount_ <= 0) return;
     isStop_ = false;
     GuidePointer& p = Pointer();
     toolkit::GObject* finger = p.Finger(PkgName_);
@@ -23,14 +23,14 @@ void Finger::OnTouch(engine::Vec2 start, std::function<void()> callback, int _Pl
     toolkit::GTween::Kill(finger);
     finger->TweenScale({1.15f, 1.15f}, 0.1f);
     if (finger->x() < 1) finger->SetXY(start);
-    finger->TweenMove(start, 0.3f).OnComplete([finger, start, callback, _PlayCount] {
-        finger->TweenScale({1, 1}, 0.6f).OnComplete([finger, start, callback, _PlayCount] {
+    finger->TweenMove(start, 0.3f).OnComplete([finger, start, callback, PlayCount_] {
+        finger->TweenScale({1, 1}, 0.6f).OnComplete([finger, start, callback, PlayCount_] {
             PlayQuanTx(start);
-            toolkit::GTween::DelayedCall(0.2f).SetTarget(finger).OnComplete([start, callback, _PlayCount] {
+            toolkit::GTween::DelayedCall(0.2f).SetTarget(finger).OnComplete([start, callback, PlayCount_] {
                 if (isStop_) return;
                 if (callback) callback();
                 // The callback may have stopped the finger.
-                if (!isStop_) OnTouch(start, callback, _PlayCount - 1);
+                if (!isStop_) OnTouch(start, callback, PlayCount_ - 1);
             });
         });
     });

@@ -11,8 +11,8 @@ class Finger {
   public:
     static constexpr const char* PkgName_ = "UtilsPkg";
 
-    // Taps `start` `_PlayCount` times, calling `callback` after each tap; nothing for a count of 0.
-    static void OnTouch(engine::Vec2 start, std::function<void()> callback, int _PlayCount = 1);
+    // Taps `start` `PlayCount_` times, calling `callback` after each tap; nothing for a count of 0.
+    static void OnTouch(engine::Vec2 start, std::function<void()> callback, int PlayCount_ = 1);
     // A press at `start`, a move to `end` in `duration` s, `count` times (999: until stopped).
     static void OnTouchMove(engine::Vec2 start, engine::Vec2 end, float duration, int count = 1,
                             bool isStart = true);

@@ -35,7 +35,7 @@ class UIBaseManaged : public IUI, public IAdsStatus, public ITime {
     toolkit::GComponent* Wnd() const override { return Wnd_.get(); }
     void RefashCoin(int value) override;
     virtual bool batching() const { return true; }
-    // `_Exist`: the component is built and not disposed.
+    // `Exist_`: the component is built and not disposed.
     virtual bool Exist() const;
     virtual std::string PkgName() const = 0;
     virtual std::string WndName() const = 0;

@@ -154,18 +154,18 @@ class BlockBoard : public ::testing::Test {
 TEST_F(BlockBoard, SnapsToTheNearestFreeCellWithin43UnitsFirstInColumnOrderOnATie) {
     Board b;
     // Cell (x, y) sits at 61·(x, y) + (10, 10).
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3 + 20, 10 + 61 * 4 - 5}), b.at(3, 4));
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3, 10 - 43}), b.at(3, 0));
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3, 10 - 44}), nullptr);
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3 + 20, 10 + 61 * 4 - 5}), b.at(3, 4));
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3, 10 - 43}), b.at(3, 0));
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3, 10 - 44}), nullptr);
     // Halfway between (3, 4) and (4, 4): the column met first wins.
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3 + 30.5f, 10 + 61 * 4}), b.at(3, 4));
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3 + 30.5f, 10 + 61 * 4}), b.at(3, 4));
     // Halfway between (3, 4) and (3, 5): same column, the row met first.
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3, 10 + 61 * 4 + 30.5f}), b.at(3, 4));
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3, 10 + 61 * 4 + 30.5f}), b.at(3, 4));
     // Far outside the board.
-    EXPECT_EQ(b.panel._GetMinDis({-100, -100}), nullptr);
+    EXPECT_EQ(b.panel.GetMinDis_({-100, -100}), nullptr);
     // Filled cells are not candidates: the next free one is too far.
     b.at(3, 4)->SetStatus(ElsStatus::FILL);
-    EXPECT_EQ(b.panel._GetMinDis({10 + 61 * 3, 10 + 61 * 4}), nullptr);
+    EXPECT_EQ(b.panel.GetMinDis_({10 + 61 * 3, 10 + 61 * 4}), nullptr);
 }
 
 TEST_F(BlockBoard, FreeCellsByStateAndReservation) {
@@ -195,15 +195,15 @@ TEST_F(BlockBoard, FullLinesCountPreviewsColumnsFirstAndNeverDisabledCells) {
     Board b({"#########.", "..........", "..........", "..........", "..........", "..........", "..........",
              "..........", "..........", "........x."});
     std::vector<ElsUnitUI*> list;
-    EXPECT_EQ(b.panel._GetBomBlock(list), 0);
+    EXPECT_EQ(b.panel.GetBomBlock_(list), 0);
     // The preview of a piece counts as placed.
     b.at(9, 0)->SetHighlight(2);
-    EXPECT_EQ(b.panel._GetBomBlock(list), 1);
+    EXPECT_EQ(b.panel.GetBomBlock_(list), 1);
     EXPECT_EQ(list.size(), 10u);
     // A column through the row: 2 lines, the shared cell listed once; columns come first.
     for (int y = 1; y < 10; ++y) b.at(9, y)->SetStatus(ElsStatus::FILL);
     list.clear();
-    EXPECT_EQ(b.panel._GetBomBlock(list), 2);
+    EXPECT_EQ(b.panel.GetBomBlock_(list), 2);
     EXPECT_EQ(list.size(), 19u);
     EXPECT_EQ(list.front(), b.at(9, 0));
     EXPECT_EQ(list[9], b.at(9, 9));
@@ -211,11 +211,11 @@ TEST_F(BlockBoard, FullLinesCountPreviewsColumnsFirstAndNeverDisabledCells) {
     for (int y = 0; y < 10; ++y)
         if (y != 9) b.at(8, y)->SetStatus(ElsStatus::FILL);
     list.clear();
-    EXPECT_EQ(b.panel._GetBomBlock(list), 2);
+    EXPECT_EQ(b.panel.GetBomBlock_(list), 2);
     // A READY_BOM mark breaks a line too.
     b.at(0, 0)->SetReadyBom(true);
     list.clear();
-    EXPECT_EQ(b.panel._GetBomBlock(list), 1);
+    EXPECT_EQ(b.panel.GetBomBlock_(list), 1);
 }
 
 TEST_F(BlockBoard, AReadyBomMarkRemembersWhatTheCellWas) {
@@ -324,7 +324,7 @@ TEST_F(BlockBoard, TutorialBoardsLayOutTheirHoles) {
     ASSERT_TRUE(b.panel.SingleData(ElsGroupBase::OffsetsOf(13)[0], b.at(4, 4), cells));
     for (ElsUnitUI* c : cells) c->SetHighlight(0);
     std::vector<ElsUnitUI*> lines;
-    EXPECT_EQ(b.panel._GetBomBlock(lines), 6);
+    EXPECT_EQ(b.panel.GetBomBlock_(lines), 6);
     EXPECT_EQ(static_cast<int>(cells.size()) + 10 * ElsGroupUI::GetSum(6), 219);
 }
 

@@ -345,10 +345,10 @@ TEST(Achievements, RowsFoldTheirTiers) {
         const bool bombFirst = c.progress >= 10;
         const ChengjiuUnit& bomb = page.Units()[bombFirst ? 0 : 1];
         EXPECT_EQ(bomb._Name, "轰炸机");
-        EXPECT_EQ(bomb._Type, T::USE_BOM);
+        EXPECT_EQ(bomb.Type_, T::USE_BOM);
         EXPECT_EQ(bomb._Light, c.light);
         EXPECT_EQ(bomb._Value, c.value);
-        EXPECT_EQ(bomb._MaxValue, c.max);
+        EXPECT_EQ(bomb.MaxValue_, c.max);
     }
 }
 

@@ -195,7 +195,7 @@ TEST(TaskScenario, PlayCountTapTheRedDotAndClaim) {
     for (int i = 0; i < list->numChildren(); ++i) {
         GObject* row = list->GetChildAt(i);
         const int index = list->ChildIndexToItemIndex(i);
-        if (rows[index]._Type != TaskType::USE_TIP) continue;
+        if (rows[index].Type_ != TaskType::USE_TIP) continue;
         sawHint = true;
         EXPECT_EQ(row->enabled(), hints >= 5) << "lit once its first tier is reached";
         auto* bar = row->asCom()->GetChild("bar")->asProgress();

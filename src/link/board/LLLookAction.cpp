@@ -66,8 +66,8 @@ std::vector<LLLKAction> LLLookAction::Directions(int lv) {
     return out;
 }
 
-bool LLLookAction::Change(int _Lv, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
-    const int row = ((_Lv - 1) % kRows + kRows) % kRows;  // level 0 or below cannot index past the table
+bool LLLookAction::Change(int Lv_, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
+    const int row = ((Lv_ - 1) % kRows + kRows) % kRows;  // level 0 or below cannot index past the table
     const std::vector<LLLKAction>& cycle = Actions_[static_cast<size_t>(row)];
     const LLLKAction action = cycle[static_cast<size_t>(n) % cycle.size()];
     n = (n + 1) % (1 << 30);  // wraps without breaking any cycle: every row length divides 2^30

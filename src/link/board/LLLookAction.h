@@ -16,7 +16,7 @@ class LLLookAction {
 
     // Performs this level's slide. True when a slide ran on a non-empty board, even if nothing could
     // move. Every call advances the shared counter `n`, whatever the level.
-    bool Change(int _Lv, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
+    bool Change(int Lv_, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
     // The slides of a level's cycle in order (UP, DOWN, LEFT, RIGHT only); empty when it never slides.
     static std::vector<LLLKAction> Directions(int lv);
 

@@ -87,7 +87,7 @@ void LLKPathDrawer::ParkPiece(Piece& p) {
     if (std::find(parked.begin(), parked.end(), &p) == parked.end()) parked.push_back(&p);
 }
 
-int LLKPathDrawer::Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine,
+int LLKPathDrawer::Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool OnlyLine_,
                         int isGuide, bool isYes, float sp) {
     SavePoint_.clear();
     henNum = shuNum = 0;
@@ -106,7 +106,7 @@ int LLKPathDrawer::Link(const std::vector<Point>& points, int& henNum, int& shuN
         const Vec2 pb = board_.PointPos(b.X, b.Y);
         const bool fresh = k == 0 || shu != curShu;
         if (fresh) {
-            const int model = isGuide != 0 ? isGuide : (_OnlyLine ? 0 : 1);
+            const int model = isGuide != 0 ? isGuide : (OnlyLine_ ? 0 : 1);
             cur = NewPiece(shu, model);
             if (!cur) return 0;
             curShu = shu;
@@ -158,7 +158,7 @@ int LLKPathDrawer::Link(const std::vector<Point>& points, int& henNum, int& shuN
                 LayPiece(*piece);
             });
     }
-    if (_OnlyLine) return 0;
+    if (OnlyLine_) return 0;
     const Point& last = points.back();
     std::vector<Vec2> at = SavePoint_;
     at.push_back(board_.PointPos(last.X, last.Y));
@@ -226,10 +226,10 @@ int LLKPathDrawer::LineModel(const GObject* piece) const {
     return -1;
 }
 
-void LLKPathDrawer::EffectLine(int _StarsNum, int henNum, int shuNum, int base,
+void LLKPathDrawer::EffectLine(int StarsNum_, int henNum, int shuNum, int base,
                                std::function<void(int)> landed) {
     // The stars and pieces of this match: the last ones placed.
-    const size_t n = std::min(StarsComs_.size(), static_cast<size_t>(std::max(_StarsNum, 0)));
+    const size_t n = std::min(StarsComs_.size(), static_cast<size_t>(std::max(StarsNum_, 0)));
     std::vector<Star*> stars(StarsComs_.end() - static_cast<std::ptrdiff_t>(n), StarsComs_.end());
     auto tail = [](const std::vector<Piece*>& v, int k) {
         const size_t c = std::min(v.size(), static_cast<size_t>(std::max(k, 0)));

@@ -33,15 +33,15 @@ class LLKPathDrawer {
     void Bind(toolkit::GComponent* lines, toolkit::GComponent* stars, toolkit::GObject* target,
               const engine::Vec2* starPos);
 
-    // Draws `points` as a path; returns the stars placed (0 with `_OnlyLine`). `isGuide` 1 or 2 draws
+    // Draws `points` as a path; returns the stars placed (0 with `OnlyLine_`). `isGuide` 1 or 2 draws
     // the tutorial route piece by piece, `sp` seconds a step, with turn circles and YES (`isYes`) or
     // NO marks between them.
-    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool _OnlyLine = false,
+    int Link(const std::vector<Point>& points, int& henNum, int& shuNum, bool OnlyLine_ = false,
              int isGuide = 0, bool isYes = true, float sp = 0.5f);
-    // After kStarDelay the last `_StarsNum` stars fly into the star bar and the last pieces of the
+    // After kStarDelay the last `StarsNum_` stars fly into the star bar and the last pieces of the
     // link go; each landing star calls `landed` with the score it brings the bar to, the last one
     // `base` (the score with this link).
-    void EffectLine(int _StarsNum, int henNum, int shuNum, int base, std::function<void(int)> landed);
+    void EffectLine(int StarsNum_, int henNum, int shuNum, int base, std::function<void(int)> landed);
     // Parks the first h horizontal and s vertical pieces (-1: all).
     void ResetLineNow(int henNum = -1, int shuNum = -1);
     // Parks the hint lines (model 0).

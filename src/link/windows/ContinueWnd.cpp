@@ -38,7 +38,7 @@ void SetPage(toolkit::GComponent* com, const char* controller, int page) {
 }  // namespace
 
 ContinueWnd::~ContinueWnd() {
-    if (_TimeEvent) _TimeEvent->Destroy();
+    if (TimeEvent_) TimeEvent_->Destroy();
 }
 
 int ContinueWnd::Price(int bornCount) {
@@ -51,13 +51,13 @@ void ContinueWnd::OnCreate() {
     auto* w = Wnd();
     continueBtn = w->GetChildByPath("dipanel.continueBtn");
     if (auto* o = w->GetChildByPath("dipanel.djs")) djs = o->asProgress();
-    _ShowSuccess = w->GetTransition("showSuccess");
+    ShowSuccess_ = w->GetTransition("showSuccess");
     if (djs) djs->SetMax(kCountdown);
     SetMText(w->GetChildByPath("dipanel.ribbon"), "LABEL_CONTINUE_1");
     if (continueBtn) continueBtn->onClick.Add([this] { OnBuy(); });
     lastMs_ = Now();
     // The timer fires at most once a frame, so the countdown takes the game time that really passed.
-    _TimeEvent = Vex::Time::TimeMgr::AddInterEvent(
+    TimeEvent_ = Vex::Time::TimeMgr::AddInterEvent(
         [this](int, float) {
             const double now = Now();
             const double elapsed = now - lastMs_;
@@ -69,29 +69,29 @@ void ContinueWnd::OnCreate() {
 }
 
 void ContinueWnd::Show(bool isBom, int time, std::function<void(bool)> b, int bornCount) {
-    _IsBom = isBom;
+    IsBom_ = isBom;
     cb = std::move(b);
     if (bornCount < 1) {
         engine::Log::Warn("ContinueWnd: bornCount " + std::to_string(bornCount) + " taken as 1");
         bornCount = 1;
     }
-    _BornCount = bornCount;
-    _AddTime = time > 0 ? time / 2 : 0;
+    BornCount_ = bornCount;
+    AddTime_ = time > 0 ? time / 2 : 0;
     UIBaseWindow::Show();
     auto* w = Wnd();
     if (!w) return;
     auto* djsCom = djs ? djs->asCom() : nullptr;
-    if (_IsBom) {
+    if (IsBom_) {
         if (auto* tip = w->GetChildByPath("dipanel.tipLab"))
             tip->SetText(level_windows::Lge(LgeLib::AddBomTime));
         SetPage(w, "model", 1);
         SetPage(djsCom, "model", 1);
     } else {
         if (auto* desc = w->GetChildByPath("dipanel.descLab"))
-            desc->SetText(FormatText(LgeLib::AddTime.Current(), _AddTime / 1000));
+            desc->SetText(FormatText(LgeLib::AddTime.Current(), AddTime_ / 1000));
         if (djsCom)
             if (auto* name = djsCom->GetChild("name"))
-                name->SetText("+" + std::to_string(_AddTime / 1000) + "s");
+                name->SetText("+" + std::to_string(AddTime_ / 1000) + "s");
         SetPage(w, "model", 0);
         SetPage(djsCom, "model", 0);
     }
@@ -101,12 +101,12 @@ void ContinueWnd::Show(bool isBom, int time, std::function<void(bool)> b, int bo
 
 void ContinueWnd::Tick(int ms) {
     // The countdown waits while the player is in the shop buying coins for the continue.
-    if (_TouchBtn || level_windows::WindowOpen("ShopWnd")) return;
+    if (TouchBtn_ || level_windows::WindowOpen("ShopWnd")) return;
     sumTime -= ms;
     if (djs) djs->SetValue(sumTime < 0 ? 0 : sumTime);
     const int seconds = sumTime / 1000;
-    if (sumTime >= 0 && seconds != _TimeV) {
-        _TimeV = seconds;
+    if (sumTime >= 0 && seconds != TimeV_) {
+        TimeV_ = seconds;
         ++ticks_;
         SoundManager::PlayClip(kTickSound);
         if (!attention_ && seconds <= kAttentionAt) {
@@ -115,7 +115,7 @@ void ContinueWnd::Tick(int ms) {
         }
     }
     if (sumTime >= 0) return;
-    _TouchBtn = true;
+    TouchBtn_ = true;
     if (level_windows::HasIntersVideo()) {
         const bool shown =
             level_windows::ShowIntersVideo([this, alive = std::weak_ptr<void>(alive_)](bool ok) {
@@ -131,24 +131,24 @@ void ContinueWnd::Tick(int ms) {
 }
 
 void ContinueWnd::OnBuy() {
-    if (_TouchBtn) return;
-    if (MyData::LookAdsBorn(_BornCount))
+    if (TouchBtn_) return;
+    if (MyData::LookAdsBorn(BornCount_))
         Continue();
     else
         UIUtils::ShowShop();
 }
 
 void ContinueWnd::Continue() {
-    _TouchBtn = true;
+    TouchBtn_ = true;
     isOverUI = false;
     TaskMgr::Complete(TaskType::CONTINUE);
     Msg::AnalyticsLog("USE", "复活看消耗CONTINUE");
-    if (_IsBom || !_ShowSuccess) {
+    if (IsBom_ || !ShowSuccess_) {
         close(nullptr);
         return;
     }
     auto lock = UIUtils::LockTouch();
-    _ShowSuccess->Play([this, lock, alive = std::weak_ptr<void>(alive_)] {
+    ShowSuccess_->Play([this, lock, alive = std::weak_ptr<void>(alive_)] {
         if (!alive.expired()) FlyTimeStars(lock);
     });
 }
@@ -176,7 +176,7 @@ void ContinueWnd::FlyTimeStars(const std::shared_ptr<void>& lock) {
                     if (alive.expired()) return;
                     const int n = ++*landed;
                     if (LLLookWnd::Exist())
-                        LLLookWnd::Instance()->SetDjsTime(_AddTime / kTimeStars * n, true);
+                        LLLookWnd::Instance()->SetDjsTime(AddTime_ / kTimeStars * n, true);
                     if (n == kTimeStars) close(nullptr);
                 };
                 if (!star || !star->Com_) {
@@ -196,8 +196,8 @@ void ContinueWnd::FlyTimeStars(const std::shared_ptr<void>& lock) {
 void ContinueWnd::close(toolkit::EventContext* ev) {
     if (finished_) return;
     finished_ = true;
-    _TouchBtn = true;
-    if (_TimeEvent) _TimeEvent->Destroy();
+    TouchBtn_ = true;
+    if (TimeEvent_) TimeEvent_->Destroy();
     auto answer = std::move(cb);
     const bool over = isOverUI;
     UIBaseWindow::close(ev);

@@ -41,8 +41,8 @@ class ContinueWnd final : public UIBase<ContinueWnd> {
     static int Price(int bornCount);
 
     int SumTime() const { return sumTime; }
-    int Price() const { return Price(_BornCount); }
-    bool Answered() const { return _TouchBtn; }
+    int Price() const { return Price(BornCount_); }
+    bool Answered() const { return TouchBtn_; }
     // Seconds announced by the countdown sound so far.
     int Ticks() const { return ticks_; }
     bool AttentionStarted() const { return attention_; }
@@ -59,16 +59,16 @@ class ContinueWnd final : public UIBase<ContinueWnd> {
 
     toolkit::GObject* continueBtn = nullptr;
     toolkit::GProgressBar* djs = nullptr;
-    toolkit::Transition* _ShowSuccess = nullptr;
+    toolkit::Transition* ShowSuccess_ = nullptr;
     bool isOverUI = true;
-    std::shared_ptr<Vex::Time::TimeEvent> _TimeEvent;
+    std::shared_ptr<Vex::Time::TimeEvent> TimeEvent_;
     std::function<void(bool)> cb;
     int sumTime = kCountdown;
-    int _TimeV = kCountdown / 1000;
-    int _BornCount = 1;
-    bool _TouchBtn = false;
-    bool _IsBom = false;
-    int _AddTime = 0;
+    int TimeV_ = kCountdown / 1000;
+    int BornCount_ = 1;
+    bool TouchBtn_ = false;
+    bool IsBom_ = false;
+    int AddTime_ = 0;
     int ticks_ = 0;
     double lastMs_ = 0;  // game time of the last countdown step, ms
     bool attention_ = false;

@@ -60,23 +60,23 @@ int GameOverWnd::ContinuePrice() const {
 }
 
 void GameOverWnd::OnCreate() {
-    _TimeNum = kBtnShowMs;
+    TimeNum_ = kBtnShowMs;
     auto* w = Wnd();
     auto find = [w](const char* path) { return w->GetChildByPath(path); };
-    if (auto* o = find("dipanel.starCoin")) _StarCoin = o->asProgress();
+    if (auto* o = find("dipanel.starCoin")) StarCoin_ = o->asProgress();
     if (auto* o = find("dipanel.bar")) _Bar = o->asProgress();
-    _NextBtn = find("dipanel.NextBtn");
-    _LookAdsBtn = find("dipanel.LookAdsBtn");
-    _ContinueBtn = find("dipanel._ContinueBtn");
-    _BoxBtn = find("boxBtn");
-    _Btnshow = w->GetTransition("btnshow");
-    if (_NextBtn) _NextBtn->onClick.Add([this] { Close(); });
-    if (_LookAdsBtn) _LookAdsBtn->onClick.Add([this] { LookAds(); });
-    _TaskBtn = find("taskBtn");
-    if (_TaskBtn) _TaskBtn->onClick.Add([] { UIServices::Open("TaskWnd"); });
+    NextBtn_ = find("dipanel.NextBtn");
+    LookAdsBtn_ = find("dipanel.LookAdsBtn");
+    ContinueBtn_ = find("dipanel._ContinueBtn");
+    BoxBtn_ = find("boxBtn");
+    Btnshow_ = w->GetTransition("btnshow");
+    if (NextBtn_) NextBtn_->onClick.Add([this] { Close(); });
+    if (LookAdsBtn_) LookAdsBtn_->onClick.Add([this] { LookAds(); });
+    TaskBtn_ = find("taskBtn");
+    if (TaskBtn_) TaskBtn_->onClick.Add([] { UIServices::Open("TaskWnd"); });
     if (auto* s = find("shareBtn")) s->onClick.Add([] { Msg::Send(MsgID::OnShare); });
-    if (_BoxBtn)
-        _BoxBtn->onClick.Add([] {
+    if (BoxBtn_)
+        BoxBtn_->onClick.Add([] {
             SoundManager::PlayClip("通用按钮");
             UIServices::Open("DepositWnd");
         });
@@ -101,7 +101,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     if (!w) return;
     Msg::Send(_isWin ? MsgID::AnalyticsLvSuccess : MsgID::AnalyticsLvFail, GameCtrl::inst()->GetAllPassNum());
     auto find = [w](const char* path) { return w->GetChildByPath(path); };
-    if (_NextBtn) _NextBtn->SetText(Lge(_isWin ? LgeLib::Next : LgeLib::ReStar));
+    if (NextBtn_) NextBtn_->SetText(Lge(_isWin ? LgeLib::Next : LgeLib::ReStar));
     level_windows::SetLabel(find("dipanel.title"), Lge(_isWin ? LgeLib::YOUWIN : LgeLib::YOU_CLOSE));
     if (auto* lv = find("dipanel.lvNum")) lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::CurLv()));
     if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
@@ -115,12 +115,12 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     pendingTheme = _isWin ? ImgMgr::UnlockedTheme(before, total) : std::string();
 
     if (!_isWin) {
-        if (auto* btn = _ContinueBtn ? _ContinueBtn->asCom() : nullptr) {
+        if (auto* btn = ContinueBtn_ ? ContinueBtn_->asCom() : nullptr) {
             if (auto* name = btn->GetChild("name")) name->SetText(std::to_string(ContinuePrice()));
             btn->onClick.Set([this] {
                 if (leaving_) return;
                 if (MyData::LookAdsBorn(bornCount_)) {
-                    _Continue = answer_;
+                    Continue_ = answer_;
                     close(nullptr);
                 } else {
                     UIUtils::ShowShop();
@@ -134,7 +134,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
         if (starLv > 1) ShowStar(2, 1.2f);
         if (starLv > 2) ShowStar(3, 1.7f);
         SetBoxTitle(MyData::Bfb(boxMax), boxMax);
-        if (_BoxBtn && _BoxBtn->grayed()) FlyBoxCoins();
+        if (BoxBtn_ && BoxBtn_->grayed()) FlyBoxCoins();
         // The level's stars were recorded as it ended; the bar rises from the earlier total.
         if (_Bar) {
             _Bar->SetValue(before);
@@ -143,17 +143,17 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
         _louyan = PoolsMgr::Get<Firework>();
         if (_louyan) _louyan->SetValue();
         const int reward = Reward(starLv);
-        if (_StarCoin) {
-            _StarCoin->SetMax(reward);
-            _StarCoin->SetValue(0);
+        if (StarCoin_) {
+            StarCoin_->SetMax(reward);
+            StarCoin_->SetValue(0);
             auto lock = UIUtils::LockTouch();
-            _StarCoin->TweenValue(reward, 1.0f).SetDelay(0.5f).OnComplete([lock] {});
+            StarCoin_->TweenValue(reward, 1.0f).SetDelay(0.5f).OnComplete([lock] {});
         }
-        _CoinNum += reward;
+        CoinNum_ += reward;
     }
     if (auto* cur = find("dipanel.curstar")) cur->SetText(std::to_string(total));
     SoundManager::PlayClip(_isWin ? "胜利" : "失败");
-    if (_LookAdsBtn) _LookAdsBtn->SetText("x" + std::to_string(VideoCoins()));
+    if (LookAdsBtn_) LookAdsBtn_->SetText("x" + std::to_string(VideoCoins()));
 }
 
 void GameOverWnd::ShowStar(int index, float delay) {
@@ -174,43 +174,43 @@ void GameOverWnd::ShowStar(int index, float delay) {
 void GameOverWnd::FlyBoxCoins() {
     // This level's share flies into the piggy bank, and the button then shows the full count.
     std::weak_ptr<int> alive = alive_;
-    toolkit::GTween::DelayedCall(kBoxFlyDelay).SetTarget(_BoxBtn).OnComplete([this, alive] {
-        if (alive.expired() || !Wnd() || !_BoxBtn) return;
+    toolkit::GTween::DelayedCall(kBoxFlyDelay).SetTarget(BoxBtn_).OnComplete([this, alive] {
+        if (alive.expired() || !Wnd() || !BoxBtn_) return;
         auto* w = Wnd();
         const engine::Vec2 from = w->LocalToRoot({w->width() / 2, w->height() / 2});
-        engine::Vec2 to = _BoxBtn->LocalToRoot({_BoxBtn->width() / 2, _BoxBtn->height() / 2});
+        engine::Vec2 to = BoxBtn_->LocalToRoot({BoxBtn_->width() / 2, BoxBtn_->height() / 2});
         to.y += 10;
         for (int i = 0; i < kBoxCoins; ++i)
             toolkit::GTween::DelayedCall(kBoxCoinGap * static_cast<float>(i)).OnComplete([from, to] {
                 if (auto* fly = PoolsMgr::Get<flycomNoLight>()) fly->SetValue(from, to, kBoxCoinSpeed);
             });
-        toolkit::GTween::DelayedCall(kBoxLandDelay).SetTarget(_BoxBtn).OnComplete([this, alive] {
+        toolkit::GTween::DelayedCall(kBoxLandDelay).SetTarget(BoxBtn_).OnComplete([this, alive] {
             if (!alive.expired()) SetBoxTitle(0, 0);
         });
     });
 }
 
 void GameOverWnd::SetBoxTitle(int v, int num) {
-    if (!_BoxBtn) return;
+    if (!BoxBtn_) return;
     if (MyData::CurBox() - num > MyData::GoldenPigBoxMax2) v = 0;
     const int shown = MyData::BoxShow() - v;
-    _BoxBtn->SetText(std::to_string(shown < 0 ? 0 : shown));
-    _BoxBtn->SetGrayed(shown < MyData::GoldenPigMax2);
+    BoxBtn_->SetText(std::to_string(shown < 0 ? 0 : shown));
+    BoxBtn_->SetGrayed(shown < MyData::GoldenPigMax2);
 }
 
 void GameOverWnd::Update500() {
     if (!Wnd()) return;
-    if (auto* task = _TaskBtn ? _TaskBtn->asCom() : nullptr)
+    if (auto* task = TaskBtn_ ? TaskBtn_->asCom() : nullptr)
         if (auto* red = task->GetController("red")) {
             red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
         }
-    if (_LookAdsBtn) {
+    if (LookAdsBtn_) {
         const bool video = level_windows::HasVideo();
-        _LookAdsBtn->SetEnabled(video);
-        _TimeNum -= kUpdateMs;
-        if (video && _TimeNum <= 0) {
-            _TimeNum = kBtnShowMs;
-            if (_Btnshow && !_Btnshow->playing()) _Btnshow->Play();
+        LookAdsBtn_->SetEnabled(video);
+        TimeNum_ -= kUpdateMs;
+        if (video && TimeNum_ <= 0) {
+            TimeNum_ = kBtnShowMs;
+            if (Btnshow_ && !Btnshow_->playing()) Btnshow_->Play();
         }
     }
     if (_louyan)
@@ -225,7 +225,7 @@ void GameOverWnd::LookAds() {
     const bool shown = level_windows::ShowVideo([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
         if (!ok || alive.expired() || leaving_) return;
         const int coins = VideoCoins();
-        _CoinNum = 0;
+        CoinNum_ = 0;
         PayAndLeave(coins, "结算界面看视频:");
     });
     if (!shown) engine::Log::Info("GameOverWnd: no rewarded video to show");
@@ -251,9 +251,9 @@ void GameOverWnd::PayAndLeave(int coins, const char* event) {
 void GameOverWnd::close(toolkit::EventContext* ev) {
     if (leaving_) return;
     if (_taskRed) _taskRed->Destroy();
-    if (_CoinNum != 0) {
-        const int coins = _CoinNum;
-        _CoinNum = 0;
+    if (CoinNum_ != 0) {
+        const int coins = CoinNum_;
+        CoinNum_ = 0;
         PayAndLeave(coins, "结算界面过关奖励 :");  // re-enters close with nothing left to pay
         return;
     }
@@ -282,7 +282,7 @@ void GameOverWnd::LastStep() {
         _louyan = nullptr;
     }
     const bool won = isWin;
-    auto cont = std::move(_Continue);
+    auto cont = std::move(Continue_);
     toolkit::GTween::DelayedCall(0.5f).OnComplete([won, cont] { Next(won, cont); });
 }
 

@@ -43,9 +43,9 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     void LookAds();
 
     static int Reward(int starLv);
-    int CoinNum() const { return _CoinNum; }
+    int CoinNum() const { return CoinNum_; }
     // What the video pays: twice the reward, or kNoRewardVideo when there is none.
-    int VideoCoins() const { return _CoinNum > 0 ? _CoinNum * 2 : kNoRewardVideo; }
+    int VideoCoins() const { return CoinNum_ > 0 ? CoinNum_ * 2 : kNoRewardVideo; }
     bool IsWin() const { return isWin; }
     int ContinuePrice() const;
 
@@ -61,20 +61,20 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     void LastStep();
     static void Next(bool won, std::function<void(bool)> cont);
 
-    toolkit::GProgressBar* _StarCoin = nullptr;
+    toolkit::GProgressBar* StarCoin_ = nullptr;
     toolkit::GProgressBar* _Bar = nullptr;
-    toolkit::GObject* _NextBtn = nullptr;
-    toolkit::GObject* _LookAdsBtn = nullptr;
-    toolkit::GObject* _ContinueBtn = nullptr;
-    toolkit::GObject* _BoxBtn = nullptr;
-    toolkit::GObject* _TaskBtn = nullptr;
-    toolkit::Transition* _Btnshow = nullptr;
+    toolkit::GObject* NextBtn_ = nullptr;
+    toolkit::GObject* LookAdsBtn_ = nullptr;
+    toolkit::GObject* ContinueBtn_ = nullptr;
+    toolkit::GObject* BoxBtn_ = nullptr;
+    toolkit::GObject* TaskBtn_ = nullptr;
+    toolkit::Transition* Btnshow_ = nullptr;
     int _StarLv = 0;
     Firework* _louyan = nullptr;
     std::shared_ptr<Vex::Time::TimeEvent> _taskRed;
-    int _TimeNum = kBtnShowMs;
-    int _CoinNum = 0;
-    std::function<void(bool)> _Continue;
+    int TimeNum_ = kBtnShowMs;
+    int CoinNum_ = 0;
+    std::function<void(bool)> Continue_;
     std::function<void(bool)> answer_;
     int bornCount_ = 1;
     bool isWin = false;

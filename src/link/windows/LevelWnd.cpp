@@ -93,18 +93,18 @@ void LevelWnd::Show() {
     UIBaseWindow::Show();
     UpdateCoin(MyData::CoinNum());
     const int records = LevelMgr::inst() ? LevelMgr::inst()->Max() : 0;
-    _MaxValue = EntryCount(ImgMgr::MaxLv(), records);
+    MaxValue_ = EntryCount(ImgMgr::MaxLv(), records);
     SetIcon();
     if (!lv_list) return;
-    lv_list->SetNumItems(_MaxValue);
-    const int target = _MaxValue - ImgMgr::MaxLv();
-    if (target >= 0 && target < _MaxValue) lv_list->ScrollToView(target);
+    lv_list->SetNumItems(MaxValue_);
+    const int target = MaxValue_ - ImgMgr::MaxLv();
+    if (target >= 0 && target < MaxValue_) lv_list->ScrollToView(target);
 }
 
 void LevelWnd::Render(int index, toolkit::GObject* item) {
     auto* com = item ? item->asCom() : nullptr;
     if (!com) return;
-    const Cell cell = CellFor(_MaxValue - index);
+    const Cell cell = CellFor(MaxValue_ - index);
     const Look look = LookFor(cell.level, ImgMgr::MaxLv());
     item->SetText(std::to_string(cell.level));
     SetPage(com, "dir", cell.dir);

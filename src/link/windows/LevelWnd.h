@@ -42,7 +42,7 @@ class LevelWnd final : public UIBase<LevelWnd> {
     bool OnBack() override;
     void LvOnClick(int index);
     void LvOnMaxClick();
-    int MaxValue() const { return _MaxValue; }
+    int MaxValue() const { return MaxValue_; }
 
   protected:
     void OnCreate() override;
@@ -54,7 +54,7 @@ class LevelWnd final : public UIBase<LevelWnd> {
 
     toolkit::GList* lv_list = nullptr;
     toolkit::GObject* taskBtn = nullptr;
-    int _MaxValue = 0;
+    int MaxValue_ = 0;
     std::shared_ptr<Vex::Time::TimeEvent> red_;
 };
 
