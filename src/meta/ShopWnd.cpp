@@ -124,6 +124,8 @@ void ShopWnd::OnCreate() {
 }
 
 void ShopWnd::Refresh() {
+    // A closed window's component goes before the window does; its buttons with it.
+    if (!Wnd() || Wnd()->isDisposed()) return;
     if (FreeBtn_) FreeBtn_->SetEnabled(VideoReady());
 }
 

@@ -199,7 +199,7 @@ void GameOverWnd::SetBoxTitle(int v, int num) {
 }
 
 void GameOverWnd::Update500() {
-    if (!Wnd()) return;
+    if (!Wnd() || Wnd()->isDisposed()) return;
     if (auto* task = TaskBtn_ ? TaskBtn_->asCom() : nullptr)
         if (auto* red = task->GetController("red")) {
             red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);

@@ -84,6 +84,8 @@ bool LevelWnd::OnBack() {
 }
 
 void LevelWnd::RefreshRed() {
+    // A closed window's component goes before the window does; its buttons with it.
+    if (!Wnd() || Wnd()->isDisposed()) return;
     auto* com = taskBtn ? taskBtn->asCom() : nullptr;
     if (!com) return;
     SetPage(com, "red", TaskMgr::IsRed() ? 1 : 0);
