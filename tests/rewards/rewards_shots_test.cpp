@@ -24,20 +24,6 @@ namespace {
 
 using toolkit::GObject;
 
-struct Box {
-    float x0, y0, x1, y1;
-    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    bool Inside(const Box& o) const {
-        return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f;
-    }
-};
-
-Box RootBox(const GObject* o) {
-    const engine::Vec2 a = o->LocalToRoot({0, 0});
-    const engine::Vec2 b = o->LocalToRoot({o->width(), o->height()});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 void Shot(GameHarness& h, const std::string& lang, const std::string& name) {
     if (lang != "English" && lang != "Arabic" && lang != "ChineseSimplified") return;
     const auto path =

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,21 @@ inline void StartUp(GameHarness& h, std::function<void()> mainWindow = nullptr) 
     MainScript::inst()->Steps().showMainWindow = std::move(mainWindow);
     for (int i = 0; i < 60 && !(MainScript::inst() && MainScript::inst()->initialized()); ++i) h.Frames(1);
     ASSERT_TRUE(MainScript::inst() && MainScript::inst()->initialized());
+}
+
+// An object's rectangle in root coordinates, for layout checks (overlap, inside a panel).
+struct Box {
+    float x0, y0, x1, y1;
+    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Inside(const Box& o) const {
+        return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f;
+    }
+};
+
+inline Box RootBox(const toolkit::GObject* o) {
+    const engine::Vec2 a = o->LocalToRoot({0, 0});
+    const engine::Vec2 b = o->LocalToRoot({o->width(), o->height()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 // Taps the centre of a UI object the way a finger would.
