@@ -257,10 +257,10 @@ void ElsAddOneWnd::Tick(int /*tick*/) {
     PanelUI_->TimeUpdate(views, false);
 }
 
-void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> _Data) {
+void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> Data_) {
     if (!Exist() || !GamePanel_) return;
-    for (int slot = 0; slot < BoxMax_ && static_cast<size_t>(slot) < _Data.size(); ++slot) {
-        const ElsGroupBase* g = _Data[static_cast<size_t>(slot)];
+    for (int slot = 0; slot < BoxMax_ && static_cast<size_t>(slot) < Data_.size(); ++slot) {
+        const ElsGroupBase* g = Data_[static_cast<size_t>(slot)];
         if (!g) continue;
         bool created = false;
         ElsGroupUI* v = EnsureView(slot, created);
@@ -271,13 +271,13 @@ void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> _Data) {
     }
 }
 
-void ElsAddOneWnd::Update3One(std::span<ElsGroupBase* const> _Data) {
+void ElsAddOneWnd::Update3One(std::span<ElsGroupBase* const> Data_) {
     if (!Exist() || !GamePanel_) return;
     IsGameOver_ = false;
     Gray(false);
     Msg::Send(MsgID::PlayClipSound, "方块无处可放");
-    for (int slot = 0; slot < 3 && static_cast<size_t>(slot) < _Data.size(); ++slot) {
-        const ElsGroupBase* g = _Data[static_cast<size_t>(slot)];
+    for (int slot = 0; slot < 3 && static_cast<size_t>(slot) < Data_.size(); ++slot) {
+        const ElsGroupBase* g = Data_[static_cast<size_t>(slot)];
         if (!g) continue;
         bool created = false;
         ElsGroupUI* v = EnsureView(slot, created);

@@ -46,8 +46,8 @@ class ElsAddOneWnd final : public UIBaseManaged {
     // The storage hint, then the hint clock; called by the game manager every tick.
     void Tick(int tick);
 
-    void RefashGroup(std::span<ElsGroupBase* const> _Data);
-    void Update3One(std::span<ElsGroupBase* const> _Data);
+    void RefashGroup(std::span<ElsGroupBase* const> Data_);
+    void Update3One(std::span<ElsGroupBase* const> Data_);
     void GameOver();
     bool GetDPos(engine::Vec2 pos, bool cacel);
     void SwitchBtm(ElsGroupUI* Group_);

@@ -637,14 +637,14 @@ void LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
     }
 }
 
-void LLLookWnd::SetDjsTime(int _CurTime, bool IsCoinTopLayer) {
+void LLLookWnd::SetDjsTime(int CurTime_, bool IsCoinTopLayer) {
     // Raised out of the window, not just sorted within it, so the continue window's backdrop does
     // not dim it; back in its place with the next ordinary update.
     if (!IsCoinTopLayer)
         djsRaised_.PutBack();
     else if (Djs_ && !djsRaised_.raised())
         djsRaised_ = toolkit::RaisedObject(Djs_, kRaisedClockSorting);
-    const int s = std::max(_CurTime, 0) / 1000;
+    const int s = std::max(CurTime_, 0) / 1000;
     const int m = s / 60, sec = s % 60;
     if (m == Mins_ && sec == Seconds_) return;
     Mins_ = m;

@@ -51,14 +51,14 @@ class ZhuanPanWnd final : public UIBase<ZhuanPanWnd> {
     void Lights();
     void Settle();
 
-    toolkit::GComponent* _Root = nullptr;
+    toolkit::GComponent* Root_ = nullptr;
     toolkit::GObject* Panel_ = nullptr;
     toolkit::Transition* Show_ = nullptr;
-    toolkit::Controller* _Status = nullptr;
+    toolkit::Controller* Status_ = nullptr;
     toolkit::GObject* SpinBtn_ = nullptr;
     toolkit::GObject* LookSpinBtn_ = nullptr;
     bool Run_ = false;
-    int _Time = 0;
+    int Time_ = 0;
     int RandomTime_ = 5000;
     std::array<toolkit::Controller*, kLamps> Lights_{};
     int temp_Time = -1;  // the last lamp step
@@ -145,7 +145,7 @@ class FreeCoinsWnd final : public UIBase<FreeCoinsWnd> {
 
   private:
     toolkit::GObject* lookAdsBtn = nullptr;
-    toolkit::GObject* _Coin = nullptr;
+    toolkit::GObject* Coin_ = nullptr;
     toolkit::Transition* FreeCoinPlay_ = nullptr;
     bool claiming_ = false;
 };

@@ -331,8 +331,8 @@ std::string AndroidUtils::GetCountryCode() {
 }
 
 void AndroidUtils::SetBadger(int num) {
-    if (num == _RedNum) return;
-    _RedNum = num;
+    if (num == RedNum_) return;
+    RedNum_ = num;
     const std::string title = FormatText(LgeLib::Badger.Current(), "👉👉", "💡💡");
     const std::string text = FormatText(LgeLib::BadgerDesc.Current(), "👉👉", std::to_string(num), "🎁🎁🎁🎁🎁🎁");
     // Older systems have no app-icon badge; the count is still remembered, so it is not retried.

@@ -64,7 +64,7 @@ void GameOverWnd::OnCreate() {
     auto* w = Wnd();
     auto find = [w](const char* path) { return w->GetChildByPath(path); };
     if (auto* o = find("dipanel.starCoin")) StarCoin_ = o->asProgress();
-    if (auto* o = find("dipanel.bar")) _Bar = o->asProgress();
+    if (auto* o = find("dipanel.bar")) Bar_ = o->asProgress();
     NextBtn_ = find("dipanel.NextBtn");
     LookAdsBtn_ = find("dipanel.LookAdsBtn");
     ContinueBtn_ = find("dipanel._ContinueBtn");
@@ -85,7 +85,7 @@ void GameOverWnd::OnCreate() {
     level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
     InitCoin();
     if (auto* coin = find("CoinBtn.icon"))
-        _CoinPos = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
+        CoinPos_ = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
     Update500();
     _taskRed = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Update500(); }, kUpdateMs);
 }
@@ -109,9 +109,9 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     const int before = _isWin ? StarsBeforeWin(total) : total;
     // The goal this win played toward: read from the total before it, so a win that reaches it fills
     // the bar instead of showing the goal after.
-    _StarLv = ImgMgr::GetNextStar(before);
-    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(_StarLv));
-    if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
+    StarLv_ = ImgMgr::GetNextStar(before);
+    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(StarLv_));
+    if (Bar_) Bar_->SetMax(StarLv_ > 0 ? StarLv_ : 1);
     pendingTheme = _isWin ? ImgMgr::UnlockedTheme(before, total) : std::string();
 
     if (!_isWin) {
@@ -127,7 +127,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
                 }
             });
         }
-        if (_Bar) _Bar->SetValue(total);
+        if (Bar_) Bar_->SetValue(total);
         SetBoxTitle(0, 0);
     } else {
         if (starLv > 0) ShowStar(1, 0.7f);
@@ -136,9 +136,9 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
         SetBoxTitle(MyData::Bfb(boxMax), boxMax);
         if (BoxBtn_ && BoxBtn_->grayed()) FlyBoxCoins();
         // The level's stars were recorded as it ended; the bar rises from the earlier total.
-        if (_Bar) {
-            _Bar->SetValue(before);
-            _Bar->TweenValue(std::min<double>(total, _Bar->max()), 1.0f);
+        if (Bar_) {
+            Bar_->SetValue(before);
+            Bar_->TweenValue(std::min<double>(total, Bar_->max()), 1.0f);
         }
         _louyan = PoolsMgr::Get<Firework>();
         if (_louyan) _louyan->SetValue();
