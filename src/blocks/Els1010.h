@@ -47,8 +47,7 @@ class Els1010 final : public GameCoreBase {
     IMsgRst* Restart(IMsg* msg) override;
     IMsgRst* Start(IMsg* msg) override;
 
-    // The end-of-board windows; a default set is installed at start-up.
-    static inline std::function<std::unique_ptr<IElsOutcome>()> MakeOutcome;
+    // The end-of-board windows; the built-in set unless one is given before the mode starts.
     void SetOutcome(std::unique_ptr<IElsOutcome> o);
 
     ElsParams* Params() const { return Params_.get(); }

@@ -9,6 +9,7 @@
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "core/MessagerBase.h"
+#include "core/TestSeams.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
@@ -57,6 +58,7 @@ void MainWnd::Install() {
 MainWnd::~MainWnd() = default;
 
 double MainWnd::Now() {
+    const auto& playTime = TestSeams::Get().playTime;
     return playTime ? playTime() : engine::App::Current().time().time();
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "engine/types.h"
@@ -57,8 +56,6 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* PhbBtn() const { return phbBtn_; }
 
     static inline engine::Vec2 CoinPos_{};
-    // Play time in seconds; the app's game clock unless a test sets another.
-    static inline std::function<double()> playTime;
 
   protected:
     void OnCreate() override;
