@@ -84,7 +84,6 @@ class Els1010 final : public GameCoreBase {
     std::unique_ptr<ELS::Guide> Guide_;
     bool IsStart_ = false;
     bool IsContinued_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

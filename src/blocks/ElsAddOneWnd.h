@@ -129,7 +129,6 @@ class ElsAddOneWnd final : public UIBaseManaged {
     bool NeedYindao_ = false;
     int NeedYindaoBox_ = -1;
     int shakeKey_ = 0;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

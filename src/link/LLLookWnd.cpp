@@ -477,7 +477,7 @@ void LLLookWnd::OnLinkRefused(LLLBox* /*a*/, LLLBox* /*b*/, const std::vector<Po
         CanTouch(false);
         if (GButton* over = guide_.OverBtn()) over->SetTitle(std::string(LgeLib::PlaysNow.Current()));
         const unsigned gen = board_.DrawGen();
-        std::weak_ptr<int> alive = alive_;
+        LifeToken alive = Life();
         GTween::DelayedCall(1.0f).SetTarget(WndCom.get()).OnComplete([this, gen, alive] {
             if (alive.expired()) return;
             CanTouch(true);
@@ -674,7 +674,7 @@ void LLLookWnd::ShowLevelUp(int time) {
     auto left = std::make_shared<int>(t);
     const float gap = std::min(2.6f / static_cast<float>(count), 0.1f);
     const unsigned gen = board_.DrawGen();
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     for (int i = 0; i < count; ++i) {
         GTween::DelayedCall(gap * static_cast<float>(i / 2))
             .SetTarget(WndCom.get())

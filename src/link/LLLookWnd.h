@@ -197,7 +197,6 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
 
     int shakeKey_ = 0;  // the shake tween's key
     UIUtils::TouchLock touchLock_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
 };
 
 }  // namespace pebblix

@@ -43,6 +43,7 @@ void UIBaseWindow::DisposeComponent() {
 }
 
 UIBaseWindow::~UIBaseWindow() {
+    life_.End();  // the window's own members are gone: nothing that comes back may reach them
     DisposeComponent();
     if (UIRoot::inst()) UIRoot::inst()->Forget(this);
 }

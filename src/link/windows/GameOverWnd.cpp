@@ -161,19 +161,18 @@ void GameOverWnd::ShowStar(int index, float delay) {
     auto* star = w ? w->GetChildByPath("dipanel.star" + std::to_string(index)) : nullptr;
     if (!star) return;
     star->SetVisible(false);
-    toolkit::GTween::DelayedCall(delay).SetTarget(star).OnComplete(
-        [star, alive = std::weak_ptr<int>(alive_)] {
-            if (alive.expired()) return;
-            star->SetVisible(true);
-            if (auto* com = star->asCom())
-                if (auto* t = com->GetTransition("show")) t->Play();
-            SoundManager::PlayClip("结算星星");
-        });
+    toolkit::GTween::DelayedCall(delay).SetTarget(star).OnComplete([star, alive = Life()] {
+        if (alive.expired()) return;
+        star->SetVisible(true);
+        if (auto* com = star->asCom())
+            if (auto* t = com->GetTransition("show")) t->Play();
+        SoundManager::PlayClip("结算星星");
+    });
 }
 
 void GameOverWnd::FlyBoxCoins() {
     // This level's share flies into the piggy bank, and the button then shows the full count.
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     toolkit::GTween::DelayedCall(kBoxFlyDelay).SetTarget(BoxBtn_).OnComplete([this, alive] {
         if (alive.expired() || !Wnd() || !BoxBtn_) return;
         auto* w = Wnd();
@@ -222,7 +221,7 @@ void GameOverWnd::Update500() {
 
 void GameOverWnd::LookAds() {
     if (leaving_) return;
-    const bool shown = level_windows::ShowVideo([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
+    const bool shown = level_windows::ShowVideo([this, alive = Life()](bool ok) {
         if (!ok || alive.expired() || leaving_) return;
         const int coins = VideoCoins();
         CoinNum_ = 0;
@@ -261,15 +260,14 @@ void GameOverWnd::close(toolkit::EventContext* ev) {
     if (std::string theme = std::exchange(pendingTheme, {}); isWin && !theme.empty()) {
         // The result stays under the announcement: its theme button hides and re-shows both.
         const bool won = isWin;
-        UIServices::Open("UnlockWnd",
-                         {.text = theme, .done = [this, won, alive = std::weak_ptr<int>(alive_)] {
-                              if (alive.expired()) {
-                                  Next(won, nullptr);
-                                  return;
-                              }
-                              LastStep();
-                              UIBaseWindow::close(nullptr);
-                          }});
+        UIServices::Open("UnlockWnd", {.text = theme, .done = [this, won, alive = Life()] {
+                                           if (alive.expired()) {
+                                               Next(won, nullptr);
+                                               return;
+                                           }
+                                           LastStep();
+                                           UIBaseWindow::close(nullptr);
+                                       }});
         return;
     }
     LastStep();

@@ -79,7 +79,6 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     int bornCount_ = 1;
     bool isWin = false;
     bool leaving_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix
