@@ -7,13 +7,11 @@
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/Localization.h"
-#include "data/MyData.h"
 #include "engine/log.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GRoot.h"
-#include "toolkit/GSlider.h"
 #include "toolkit/GTextField.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
@@ -453,19 +451,7 @@ void ElsPauseWnd::OnCreate() {
         c->SetText(std::string(LgeLib::Play2.Current()));
         OnClick(c, [this] { Close(); });
     }
-    auto bindSlider = [w](const char* path, int* value, void (*store)()) {
-        GObject* obj = Find(w, path);
-        auto* s = obj ? obj->asSlider() : nullptr;
-        if (!s) return;
-        s->SetMax(100);
-        s->SetValue(*value);
-        s->onChanged.Add([s, value, store] {
-            *value = static_cast<int>(s->value());
-            store();
-        });
-    };
-    bindSlider("dipanel.SoundBtn", &MyData::Sound_, &MyData::SetSound);
-    bindSlider("dipanel.MusicBtn", &MyData::Music_, &MyData::SetMusic);
+    UIUtils::BindVolumeSliders(w);
     Text(Find(w, "dipanel.restarBtn"), std::string(LgeLib::Replay.Current()));
     Text(Find(w, "dipanel.homeBtn"), std::string(LgeLib::HomeName.Current()));
     OnClick(Find(w, "dipanel.homeBtn"), [this] {

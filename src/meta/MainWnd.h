@@ -35,9 +35,6 @@ class MainWnd final : public UIBase<MainWnd> {
     }
     // The play button: the link game at the highest level reached (the tutorial on a first run).
     void Play();
-    // The coin button's icon centre in `wnd`'s coordinates plus the window offset (root coordinates
-    // when `wnd` is null).
-    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     const OnlineTime& onlineTime() const { return online_; }
     toolkit::GObject* TaskBtn() const { return taskBtn_; }
     // The exit window ("exitBtn", the back key); closes it when it is already open.

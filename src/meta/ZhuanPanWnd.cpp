@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "core/AppParam.h"
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/Localization.h"
@@ -298,16 +297,6 @@ void RawardWnd::Pay() {
     MainWnd::OverRotate();
     MainWnd::SetRotate();
     Msg::AnalyticsLog("GET_COIN", "转盘 是否看视频:" + std::to_string(Double_));
-}
-
-engine::Vec2 RawardWnd::GoldPos(toolkit::GComponent* wnd) const {
-    toolkit::GObject* btn = CoinBtn();
-    if (!btn) return AppParam::offxy;
-    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
-    const toolkit::GObject* o = icon ? icon : btn;
-    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
-    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
-    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
 }
 
 // ---- FreeCoinsWnd -------------------------------------------------------------------------------

@@ -99,7 +99,6 @@ class RawardWnd final : public UIBase<RawardWnd> {
     void Double();
     // Grants prize `i` times `times`; false for a number that is no prize.
     static bool Grant(int i, int times);
-    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     int Index() const { return index; }
 
     static inline engine::Vec2 CoinPos_{};

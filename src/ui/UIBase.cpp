@@ -256,4 +256,14 @@ void UIBaseWindow::BindTimedSlot(const char* slot, std::function<bool()> exist,
     MainScript::SetTimedWindow(slot, std::move(exist), std::move(update));
 }
 
+engine::Vec2 UIBaseWindow::GoldPos(toolkit::GComponent* wnd) const {
+    toolkit::GObject* btn = CoinBtn();
+    if (!btn) return AppParam::offxy;
+    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
+    const toolkit::GObject* o = icon ? icon : btn;
+    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
+    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
+    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
+}
+
 }  // namespace pebblix

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/LifeGuard.h"
+#include "engine/types.h"
 #include "ui/IUI.h"
 #include "ui/UIRoot.h"
 
@@ -80,6 +81,9 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     bool Visible() const;
     const std::string& WndName() const { return WndName_; }
     toolkit::GObject* CoinBtn() const { return CoinBtn_; }
+    // Where coin flights to this window land: the coin button's icon centre in `wnd`'s coordinates
+    // plus the window offset (root coordinates when `wnd` is null); the offset alone without a button.
+    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
 
   protected:
     explicit UIBaseWindow(std::string wndName);
