@@ -94,7 +94,12 @@ void ISDKUtils::Pay(const std::string&, std::function<void(bool)>) {
     NotSupported("Pay");
 }
 void ISDKUtils::InitBillingBack(int IsSuccess) {
-    engine::Log::Error("Init Billing =" + std::to_string(IsSuccess));
+    // Only a failed store start is an error (and is uploaded as one).
+    const std::string line = "Init Billing =" + std::to_string(IsSuccess);
+    if (IsSuccess == 1)
+        engine::Log::Info(line);
+    else
+        engine::Log::Error(line);
 }
 std::string ISDKUtils::GetCountryCode() {
     NotSupported("GetCountryCode");
