@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PoolsMgr.h"
+#include "core/TestSeams.h"
 #include "core/TimeMgr.h"
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
@@ -29,7 +30,7 @@ struct Env {
         engine::Log::SetQuiet(true);
         cache.Awake();
         LinkRandom::Set(&rng);
-        ImgMgr::starSumSource = [] { return 0; };
+        TestSeams::Get().starSum = [] { return 0; };
     }
     engine::KeyValueStore store{""};
     PrefsCacheMgr cache{&store};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Collector.h"
+#include "engine/command_line.h"
 
 int main(int argc, char** argv) {
     cxxopts::Options opts("pebblix-collector", "Collects Pebblix usage records and error uploads.");
@@ -16,16 +17,7 @@ int main(int argc, char** argv) {
         "bind", "address to listen on", cxxopts::value<std::string>()->default_value("127.0.0.1"))(
         "h,help", "show this help");
     cxxopts::ParseResult args;
-    try {
-        args = opts.parse(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << opts.help() << "\n";
-        return 2;
-    }
-    if (args.count("help")) {
-        std::cout << opts.help() << "\n";
-        return 0;
-    }
+    if (const auto end = pebblix::engine::ParseCommandLine(opts, argc, argv, args)) return *end;
     if (!args.count("port") || !args.count("db")) {
         std::cerr << "--port and --db are required\n" << opts.help() << "\n";
         return 2;

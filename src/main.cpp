@@ -9,6 +9,7 @@
 #include "app/AutoPlay.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
+#include "engine/command_line.h"
 #include "engine/log.h"
 #include "engine/perf.h"
 
@@ -36,16 +37,7 @@ int main(int argc, char** argv) {
                                "print the start-up timeline (startup: <phase> <ms> ms) on stderr")(
         "h,help", "show this help");
     cxxopts::ParseResult args;
-    try {
-        args = opts.parse(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n" << opts.help() << "\n";
-        return 2;
-    }
-    if (args.count("help")) {
-        std::cout << opts.help() << "\n";
-        return 0;
-    }
+    if (const auto end = pebblix::engine::ParseCommandLine(opts, argc, argv, args)) return *end;
 
     if (args.count("trace-startup")) {
         engine::StartupTrace::Enable(true);

@@ -68,7 +68,7 @@ bool Els1010::WndLive() const {
 void Els1010::InitMgr() {
     // The record may already announce a best score; nothing of this mode listens yet.
     Params_ = std::make_unique<ElsParams>();
-    if (!Outcome_) Outcome_ = MakeOutcome ? MakeOutcome() : std::make_unique<ElsOutcome>();
+    if (!Outcome_) Outcome_ = std::make_unique<ElsOutcome>();
     if (engine::App::HasCurrent())
         if (engine::GameObject* main = engine::App::Current().scene().Find("main"))
             main->GetAddComponent<ElsFocusWatch>();

@@ -47,8 +47,7 @@ class Els1010 final : public GameCoreBase {
     IMsgRst* Restart(IMsg* msg) override;
     IMsgRst* Start(IMsg* msg) override;
 
-    // The end-of-board windows; a default set is installed at start-up.
-    static inline std::function<std::unique_ptr<IElsOutcome>()> MakeOutcome;
+    // The end-of-board windows; the built-in set unless one is given before the mode starts.
     void SetOutcome(std::unique_ptr<IElsOutcome> o);
 
     ElsParams* Params() const { return Params_.get(); }
@@ -85,7 +84,6 @@ class Els1010 final : public GameCoreBase {
     std::unique_ptr<ELS::Guide> Guide_;
     bool IsStart_ = false;
     bool IsContinued_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

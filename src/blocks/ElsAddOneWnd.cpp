@@ -257,10 +257,10 @@ void ElsAddOneWnd::Tick(int /*tick*/) {
     PanelUI_->TimeUpdate(views, false);
 }
 
-void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> _Data) {
+void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> Data_) {
     if (!Exist() || !GamePanel_) return;
-    for (int slot = 0; slot < BoxMax_ && static_cast<size_t>(slot) < _Data.size(); ++slot) {
-        const ElsGroupBase* g = _Data[static_cast<size_t>(slot)];
+    for (int slot = 0; slot < BoxMax_ && static_cast<size_t>(slot) < Data_.size(); ++slot) {
+        const ElsGroupBase* g = Data_[static_cast<size_t>(slot)];
         if (!g) continue;
         bool created = false;
         ElsGroupUI* v = EnsureView(slot, created);
@@ -271,13 +271,13 @@ void ElsAddOneWnd::RefashGroup(std::span<ElsGroupBase* const> _Data) {
     }
 }
 
-void ElsAddOneWnd::Update3One(std::span<ElsGroupBase* const> _Data) {
+void ElsAddOneWnd::Update3One(std::span<ElsGroupBase* const> Data_) {
     if (!Exist() || !GamePanel_) return;
     IsGameOver_ = false;
     Gray(false);
     Msg::Send(MsgID::PlayClipSound, "方块无处可放");
-    for (int slot = 0; slot < 3 && static_cast<size_t>(slot) < _Data.size(); ++slot) {
-        const ElsGroupBase* g = _Data[static_cast<size_t>(slot)];
+    for (int slot = 0; slot < 3 && static_cast<size_t>(slot) < Data_.size(); ++slot) {
+        const ElsGroupBase* g = Data_[static_cast<size_t>(slot)];
         if (!g) continue;
         bool created = false;
         ElsGroupUI* v = EnsureView(slot, created);
@@ -341,7 +341,7 @@ void ElsAddOneWnd::GameOver() {
     if (!stuck || IsGameOver_ || isGuide || onlyStorage) return;
     IsGameOver_ = true;
     Wnd_->SetTouchable(false);
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     GTween::DelayedCall(1.0f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
         if (alive.expired() || !Exist()) return;
         Msg::Send(MsgID::PlayClipSound, "方块无处可放");
@@ -402,7 +402,7 @@ void ElsAddOneWnd::GuideStorage() {
 
 void ElsAddOneWnd::ExitGuide() {
     ShowLab(GuideLab_, "LABEL_GOOD_MOVE", false);
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     GTween::DelayedCall(4.0f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
         if (!alive.expired()) HideGuideLab();
     });
@@ -485,7 +485,7 @@ void ElsAddOneWnd::PlayEffect(int lv) {
         OnShake(1.3f * static_cast<float>(lv), 0.5f);
         which = 2;
     }
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     GTween::DelayedCall(0.22f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive, which] {
         if (alive.expired() || !Exist()) return;
         if (toolkit::Transition* t = Goods_[static_cast<size_t>(which)]) t->Play();

@@ -46,8 +46,8 @@ class ElsAddOneWnd final : public UIBaseManaged {
     // The storage hint, then the hint clock; called by the game manager every tick.
     void Tick(int tick);
 
-    void RefashGroup(std::span<ElsGroupBase* const> _Data);
-    void Update3One(std::span<ElsGroupBase* const> _Data);
+    void RefashGroup(std::span<ElsGroupBase* const> Data_);
+    void Update3One(std::span<ElsGroupBase* const> Data_);
     void GameOver();
     bool GetDPos(engine::Vec2 pos, bool cacel);
     void SwitchBtm(ElsGroupUI* Group_);
@@ -129,7 +129,6 @@ class ElsAddOneWnd final : public UIBaseManaged {
     bool NeedYindao_ = false;
     int NeedYindaoBox_ = -1;
     int shakeKey_ = 0;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

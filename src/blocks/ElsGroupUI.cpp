@@ -128,7 +128,7 @@ void ElsGroupUI::ShowGroup(Vec2 xy, int /*curIndex*/) {
             v->TweenScale({1, 1}, 0.2f).SetEase(EaseType::BackOut);
         }
     }
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     GTween::DelayedCall(0.8f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
         if (alive.expired()) return;
         Root_->TweenMove(StartPos_, 1.0f).SetEase(EaseType::BackIn);
@@ -205,7 +205,7 @@ void ElsGroupUI::OnMoveBegin(Vec2 pos) {
     // A fresh pick-up previews afresh: the board may have changed since the last one.
     MinDisUnit_ = nullptr;
     GTween::Kill(Root_.get());
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     Root_->TweenMove(pos + TouchOffSetY_, 0.1f).SetEase(EaseType::Linear).OnComplete([this, alive] {
         if (alive.expired() || OnTouch_ != 0) return;
         GTween::Shake(Root_->xy(), 4, 0.15f).SetTarget(Root_.get(), toolkit::TweenPropType::Position);
@@ -262,7 +262,7 @@ void ElsGroupUI::OnMoveEnd(toolkit::EventContext* context) {
         Sound("方块落下");
         for (ElsUnitUI* c : CtrlPanelUnit_) c->Ready();
         Release_ = true;
-        std::weak_ptr<int> alive = alive_;
+        LifeGuard::Token alive = life_.token();
         Root_->TweenMove(MinDisUnit_->xy() - BigOffSetData_, 0.15f)
             .SetEase(EaseType::Linear)
             .OnComplete([this, alive] {
@@ -299,7 +299,7 @@ void ElsGroupUI::CancelMove() {
 
 void ElsGroupUI::GoHome() {
     MinDisUnit_ = nullptr;
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     Root_->TweenScale({SmaillSize_, SmaillSize_}, 0.1f).SetEase(EaseType::Linear);
     Root_->TweenMove(StartPos_, 0.1f).SetEase(EaseType::Linear).OnComplete([this, alive] {
         if (alive.expired() || OnTouch_ != 2 || !PanelRoot_) return;

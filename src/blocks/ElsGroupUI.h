@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "blocks/ElsGroupBase.h"
+#include "core/LifeGuard.h"
 #include "engine/types.h"
 #include "toolkit/GObject.h"
 
@@ -96,7 +97,7 @@ class ElsGroupUI {
     bool gray_ = false;
     std::vector<ElsUnitUI*> NeedDestroy_;
     toolkit::GObjectPtr light_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    LifeGuard life_;
 };
 
 }  // namespace pebblix

@@ -24,7 +24,7 @@ class ElsParams {
     ElsParams();
 
     int Score() const { return score; }
-    // `_Score` = value: sets the score and runs the best-score rule.
+    // Assigning the score property: sets the score and runs the best-score rule.
     void AssignScore(int value);
     // Adds `v` and stores the score.
     void SetScore(int v);

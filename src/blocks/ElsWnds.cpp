@@ -7,13 +7,11 @@
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/Localization.h"
-#include "data/MyData.h"
 #include "engine/log.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GRoot.h"
-#include "toolkit/GSlider.h"
 #include "toolkit/GTextField.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
@@ -209,7 +207,7 @@ void ElsContinueWnd::OnUpdate(int tick) {
     if (SumTime_ >= 0) return;
     isOver = true;
     if (Msg::HasIntersVideo()) {
-        std::weak_ptr<int> alive = alive_;
+        LifeToken alive = Life();
         const bool shown = Msg::ShowInterstitialVideo([this, alive](bool ok) {
                                if (alive.expired()) return;
                                SuccessContinue = ok;
@@ -235,7 +233,7 @@ void ElsContinueWnd::OnContinue() {
 void ElsContinueWnd::OnAds() {
     if (isOver || closing()) return;
     Sound(kButtonSound);
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     Msg::Send(MsgID::ShowVideo, std::function<void(bool)>([this, alive](bool ok) {
                   if (!ok || alive.expired() || !Exist() || closing()) return;
                   SuccessContinue = true;
@@ -266,7 +264,7 @@ void ElsBestWnd::Show(std::function<void()> act) {
 bool ElsBestWnd::OnOpen() {
     Sound("新奖杯1010");
     Text(Find(Wnd_.get(), "panel.ribbon"), std::string(LgeLib::Best.Current()));
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     GTween::DelayedCall(0.1f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
         if (alive.expired() || !Exist()) return;
         if (auto* fx = PoolsMgr::Get<Lipao>())
@@ -366,7 +364,7 @@ void ElsGameOverWnd::Show(int ScoreInt, int BestScoreInt, bool isUpdate) {
         return;
     }
     lock_ = UIUtils::LockTouch();
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     CountUp(best, BestScoreInt, 0.6f, 1.56f, [this, alive] {
         if (alive.expired()) return;
         GTween::DelayedCall(0.7f).SetTarget(static_cast<const void*>(this)).OnComplete([this, alive] {
@@ -431,7 +429,7 @@ void ElsGameOverWnd::Home() {
 void ElsGameOverWnd::OnGift() {
     if (leaving_) return;
     Sound(kButtonSound);
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     Msg::Send(MsgID::ShowVideo, std::function<void(bool)>([this, alive](bool ok) {
                   if (!ok || alive.expired() || !Wnd()) return;
                   const engine::Vec2 from = Wnd()->LocalToRoot({Wnd()->width() / 2, Wnd()->height() / 2});
@@ -453,19 +451,7 @@ void ElsPauseWnd::OnCreate() {
         c->SetText(std::string(LgeLib::Play2.Current()));
         OnClick(c, [this] { Close(); });
     }
-    auto bindSlider = [w](const char* path, int* value, void (*store)()) {
-        GObject* obj = Find(w, path);
-        auto* s = obj ? obj->asSlider() : nullptr;
-        if (!s) return;
-        s->SetMax(100);
-        s->SetValue(*value);
-        s->onChanged.Add([s, value, store] {
-            *value = static_cast<int>(s->value());
-            store();
-        });
-    };
-    bindSlider("dipanel.SoundBtn", &MyData::Sound_, &MyData::SetSound);
-    bindSlider("dipanel.MusicBtn", &MyData::Music_, &MyData::SetMusic);
+    UIUtils::BindVolumeSliders(w);
     Text(Find(w, "dipanel.restarBtn"), std::string(LgeLib::Replay.Current()));
     Text(Find(w, "dipanel.homeBtn"), std::string(LgeLib::HomeName.Current()));
     OnClick(Find(w, "dipanel.homeBtn"), [this] {

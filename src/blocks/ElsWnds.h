@@ -60,7 +60,6 @@ class ElsContinueWnd final : public UIBaseManaged {
   private:
     int SumTime_ = kCountdownMs;
     int MsTime_ = 0;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The new-best banner: a trophy and fireworks for 4 s, then its follow-up (if any).
@@ -76,7 +75,6 @@ class ElsBestWnd final : public UIBaseManaged {
 
   private:
     std::function<void()> Act_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Score, best, the rank line and the free coins; every way out restarts the game.
@@ -101,7 +99,6 @@ class ElsGameOverWnd final : public UIBase<ElsGameOverWnd> {
     Firework* louyan_ = nullptr;
     UIUtils::TouchLock lock_;
     bool leaving_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The block game's pause: continue, volumes, home, restart.

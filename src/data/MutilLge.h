@@ -142,7 +142,7 @@ struct ILocalizedText {
     virtual void SetText(const std::string& text) = 0;
 };
 
-// `_MText`: an empty value is set as it is; any other value is a label key whose text is set.
+// The localised text: an empty value is set as it is; any other value is a label key whose text is set.
 void SetMText(ILocalizedText& target, std::string_view value);
 
 // The label text of `key` with its placeholders filled by `args`.

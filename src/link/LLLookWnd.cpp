@@ -477,7 +477,7 @@ void LLLookWnd::OnLinkRefused(LLLBox* /*a*/, LLLBox* /*b*/, const std::vector<Po
         CanTouch(false);
         if (GButton* over = guide_.OverBtn()) over->SetTitle(std::string(LgeLib::PlaysNow.Current()));
         const unsigned gen = board_.DrawGen();
-        std::weak_ptr<int> alive = alive_;
+        LifeToken alive = Life();
         GTween::DelayedCall(1.0f).SetTarget(WndCom.get()).OnComplete([this, gen, alive] {
             if (alive.expired()) return;
             CanTouch(true);
@@ -637,14 +637,14 @@ void LLLookWnd::UpdateBar(int curTime, int /*allTime*/) {
     }
 }
 
-void LLLookWnd::SetDjsTime(int _CurTime, bool IsCoinTopLayer) {
+void LLLookWnd::SetDjsTime(int CurTime_, bool IsCoinTopLayer) {
     // Raised out of the window, not just sorted within it, so the continue window's backdrop does
     // not dim it; back in its place with the next ordinary update.
     if (!IsCoinTopLayer)
         djsRaised_.PutBack();
     else if (Djs_ && !djsRaised_.raised())
         djsRaised_ = toolkit::RaisedObject(Djs_, kRaisedClockSorting);
-    const int s = std::max(_CurTime, 0) / 1000;
+    const int s = std::max(CurTime_, 0) / 1000;
     const int m = s / 60, sec = s % 60;
     if (m == Mins_ && sec == Seconds_) return;
     Mins_ = m;
@@ -674,7 +674,7 @@ void LLLookWnd::ShowLevelUp(int time) {
     auto left = std::make_shared<int>(t);
     const float gap = std::min(2.6f / static_cast<float>(count), 0.1f);
     const unsigned gen = board_.DrawGen();
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     for (int i = 0; i < count; ++i) {
         GTween::DelayedCall(gap * static_cast<float>(i / 2))
             .SetTarget(WndCom.get())

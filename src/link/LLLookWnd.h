@@ -89,7 +89,7 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
     void AddStarBar(int _num);
     // Parks the first h horizontal and s vertical pieces (-1: all).
     void ResetLineNow(int henNum = -1, int shuNum = -1);
-    void SetDjsTime(int _CurTime, bool IsCoinTopLayer = false);
+    void SetDjsTime(int CurTime_, bool IsCoinTopLayer = false);
     // The timer's centre in UI root coordinates.
     engine::Vec2 DjsPos() const;
     toolkit::GButton* FindBox(int x, int y) const;
@@ -197,7 +197,6 @@ class LLLookWnd final : public UIBase<LLLookWnd>, public ILLLookWindow {
 
     int shakeKey_ = 0;  // the shake tween's key
     UIUtils::TouchLock touchLock_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
 };
 
 }  // namespace pebblix

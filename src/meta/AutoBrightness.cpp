@@ -16,9 +16,9 @@ void SetBrightness(float v) {
 }  // namespace
 
 void AutoBrightness::Step(float frameTime, bool touching) {
-    _Current += frameTime;
-    if (_Current > _MaxTime && !isAuto) {
-        _Current = 0;
+    Current_ += frameTime;
+    if (Current_ > MaxTime_ && !isAuto) {
+        Current_ = 0;
         isAuto = true;
         SetBrightness(kDimBrightness);
         SetFrameRate(kDimFrameRate);
@@ -37,7 +37,7 @@ void AutoBrightness::Touch(bool touching) {
         SetBrightness(kSystemBrightness);
         SetFrameRate(kFrameRate);
     }
-    _Current = 0;
+    Current_ = 0;
 }
 
 void AutoBrightness::Update() {

@@ -14,8 +14,8 @@ class AutoBrightness : public engine::Component {
     static constexpr int kDimFrameRate = 30;
     static constexpr int kFrameRate = 60;
 
-    float _MaxTime = 240;  // seconds
-    float _Current = 0;    // seconds since the last touch
+    float MaxTime_ = 240;  // seconds
+    float Current_ = 0;    // seconds since the last touch
     bool isAuto = false;   // dimmed
 
     void Update() override;

@@ -51,19 +51,19 @@ void ChengJiuWnd::ChengjiuInit(TaskWnd* wnd) {
 
 ChengjiuUnit* ChengJiuWnd::HaveData(const TaskData& data) {
     for (ChengjiuUnit& u : CjData_)
-        if (u._Name == data.achievement) return &u;
+        if (u.Name_ == data.achievement) return &u;
     return nullptr;
 }
 
 void ChengJiuWnd::SetValueMax(ChengjiuUnit& unit, const TaskData& data) {
     unit.Type_ = data.bType;
-    unit._Name = data.achievement;
+    unit.Name_ = data.achievement;
     const TaskStatus* s = TaskMgr::GetStatus(data.ID_);
     const int progress = s ? s->Params() : 0;
     if (progress >= data.IntParams) {
-        ++unit._Light;
+        ++unit.Light_;
     } else if (data.IntParams < unit.MaxValue_) {
-        unit._Value = progress;
+        unit.Value_ = progress;
         unit.MaxValue_ = data.IntParams;
     }
 }
@@ -87,21 +87,21 @@ void ChengJiuWnd::ShowList(int index, toolkit::GObject* obj) {
     if (index < 0 || index >= static_cast<int>(CjData_.size()) || !obj || !obj->asCom()) return;
     const ChengjiuUnit& u = CjData_[index];
     toolkit::GComponent* c = obj->asCom();
-    obj->SetEnabled(u._Light > 0);
-    if (auto* lv = c->GetController("lv")) lv->SetSelectedIndex(std::clamp(u._Light, 0, lv->pageCount() - 1));
-    obj->SetIcon("ui://Game/" + u._Name);
-    if (const std::string* title = LanguageTextForChina(u._Name))
+    obj->SetEnabled(u.Light_ > 0);
+    if (auto* lv = c->GetController("lv")) lv->SetSelectedIndex(std::clamp(u.Light_, 0, lv->pageCount() - 1));
+    obj->SetIcon("ui://Game/" + u.Name_);
+    if (const std::string* title = LanguageTextForChina(u.Name_))
         obj->SetText(*title);
     else
-        engine::Log::Error("ChengJiuWnd: no text for " + u._Name);
+        engine::Log::Error("ChengJiuWnd: no text for " + u.Name_);
     if (auto* bar = c->GetChild("bar") ? c->GetChild("bar")->asProgress() : nullptr) {
         bar->SetMax(u.MaxValue_);
-        bar->SetValue(u._Value);
+        bar->SetValue(u.Value_);
     }
     // A finished achievement says so with its lit stars and full bar, not with its huge sentinel.
     if (auto* lab = c->GetChild("valueLab"))
         lab->SetText(u.MaxValue_ == INT_MAX ? std::string()
-                                            : std::to_string(u._Value) + "/" + std::to_string(u.MaxValue_));
+                                            : std::to_string(u.Value_) + "/" + std::to_string(u.MaxValue_));
     obj->onClick.Set([] {
         SoundManager::PlayClip("通用按钮");
         if (UserSDKMgr* sdk = UserSDKMgr::inst()) sdk->ShowingAchievements();

@@ -16,10 +16,10 @@ class TaskWnd;
 
 // One achievement row, folded from its tiers.
 struct ChengjiuUnit {
-    std::string _Name;
-    int _Light = 0;           // tiers reached
+    std::string Name_;
+    int Light_ = 0;           // tiers reached
     int MaxValue_ = INT_MAX;  // goal of the lowest tier not reached
-    int _Value = INT_MAX;     // its progress
+    int Value_ = INT_MAX;     // its progress
     TaskType Type_ = TaskType::None;
 };
 

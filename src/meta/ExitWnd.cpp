@@ -13,10 +13,7 @@ namespace pebblix {
 
 namespace {
 void Quit() {
-    if (ExitWnd::quit)
-        ExitWnd::quit();
-    else if (engine::App::HasCurrent())
-        engine::App::Current().Quit();
+    if (engine::App::HasCurrent()) engine::App::Current().Quit();
 }
 }  // namespace
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 #include "ui/UIBase.h"
 
@@ -18,9 +17,6 @@ class ExitWnd final : public UIBase<ExitWnd> {
     // "OkBtn": the interstitial, then quit (once, however often it is tapped).
     void OnOk();
     bool leaving() const { return leaving_; }
-
-    // How the app ends; the running app's Quit unless a test sets another.
-    static inline std::function<void()> quit;
 
   protected:
     void OnCreate() override;

@@ -145,12 +145,12 @@ void FreeGiftWnd::Pick(int box) {
         b->TweenMove(to, 0.5f).OnComplete([this, alive, b, lock] {
             if (alive.expired()) return;
             // The amount is drawn now, whatever box was picked.
-            _Index = engine::App::Current().random().Range(0, 3);
+            Index_ = engine::App::Current().random().Range(0, 3);
             auto* c = b->asCom();
             if (c)
                 if (auto* t = c->GetTransition("rotatelight")) t->Play(nullptr, -1);
             if (c)
-                if (auto* g = c->GetChild("gift")) g->SetText(std::to_string(giftNum[_Index]));
+                if (auto* g = c->GetChild("gift")) g->SetText(std::to_string(giftNum[Index_]));
             toolkit::Transition* open2 = c ? c->GetTransition("open2") : nullptr;
             auto opened = [this, alive, lock] {
                 if (alive.expired()) return;
@@ -166,7 +166,7 @@ void FreeGiftWnd::Pick(int box) {
 }
 
 void FreeGiftWnd::Opened() {
-    MTextFormat(DescLab1_, "LABEL_FREE_DIAMONDS", std::to_string(giftNum[_Index]));
+    MTextFormat(DescLab1_, "LABEL_FREE_DIAMONDS", std::to_string(giftNum[Index_]));
     SetMText(DescLab2_, "LABEL_FREE_GIFT_VIDEO");
     FadeIn(LookAdsBtn_);
     FadeIn(DescLab1_);
@@ -189,7 +189,7 @@ void FreeGiftWnd::close(toolkit::EventContext* /*ev*/) {
     if (!picked_) return;  // the gift is chosen before it can be left
     if (paying_) return;
     paying_ = true;
-    const int amount = giftNum[_Index] * (IsDouble_ ? 2 : 1);
+    const int amount = giftNum[Index_] * (IsDouble_ ? 2 : 1);
     LifeToken alive = Life();
     Fly(Wnd(), [alive, amount] {
         Msg::Send(MsgID::InCome, amount);

@@ -42,7 +42,7 @@ class FreeGiftWnd final : public UIBase<FreeGiftWnd> {
     void OnLookAds();
 
     const std::array<int, 3>& GiftNum() const { return giftNum; }
-    int Index() const { return _Index; }
+    int Index() const { return Index_; }
     bool Picked() const { return picked_; }
     toolkit::GObject* Box(int i) const { return i >= 0 && i < 3 ? _btns[i] : nullptr; }
     toolkit::GObject* LookAdsBtn() const { return LookAdsBtn_; }
@@ -62,7 +62,7 @@ class FreeGiftWnd final : public UIBase<FreeGiftWnd> {
     toolkit::GObject* DescLab1_ = nullptr;
     toolkit::GObject* DescLab2_ = nullptr;
     toolkit::GObject* LookAdsBtn_ = nullptr;
-    int _Index = 0;
+    int Index_ = 0;
     bool IsDouble_ = false;
     bool picked_ = false;
     bool paying_ = false;

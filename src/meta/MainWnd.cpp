@@ -9,6 +9,7 @@
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "core/MessagerBase.h"
+#include "core/TestSeams.h"
 #include "data/LgeLib.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
@@ -57,6 +58,7 @@ void MainWnd::Install() {
 MainWnd::~MainWnd() = default;
 
 double MainWnd::Now() {
+    const auto& playTime = TestSeams::Get().playTime;
     return playTime ? playTime() : engine::App::Current().time().time();
 }
 
@@ -270,16 +272,6 @@ void MainWnd::Update(int /*t1*/, float /*t2*/) {
                 FreeCoinPlay_->Stop();
         }
     }
-}
-
-engine::Vec2 MainWnd::GoldPos(toolkit::GComponent* wnd) const {
-    toolkit::GObject* btn = CoinBtn();
-    if (!btn) return AppParam::offxy;
-    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
-    const toolkit::GObject* o = icon ? icon : btn;
-    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
-    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
-    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
 }
 
 }  // namespace pebblix

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "engine/types.h"
@@ -36,9 +35,6 @@ class MainWnd final : public UIBase<MainWnd> {
     }
     // The play button: the link game at the highest level reached (the tutorial on a first run).
     void Play();
-    // The coin button's icon centre in `wnd`'s coordinates plus the window offset (root coordinates
-    // when `wnd` is null).
-    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     const OnlineTime& onlineTime() const { return online_; }
     toolkit::GObject* TaskBtn() const { return taskBtn_; }
     // The exit window ("exitBtn", the back key); closes it when it is already open.
@@ -57,8 +53,6 @@ class MainWnd final : public UIBase<MainWnd> {
     toolkit::GObject* PhbBtn() const { return phbBtn_; }
 
     static inline engine::Vec2 CoinPos_{};
-    // Play time in seconds; the app's game clock unless a test sets another.
-    static inline std::function<double()> playTime;
 
   protected:
     void OnCreate() override;

@@ -1,5 +1,6 @@
 #include "meta/OnlineTime.h"
 
+#include "core/TestSeams.h"
 #include "data/TaskMgr.h"
 
 namespace pebblix {
@@ -11,7 +12,7 @@ bool OnlineTime::Tick(double t) {
     last_ = t;
     ++counted_;
     TaskMgr::Complete(TaskType::ONLINE_TIME);
-    if (onMinute) onMinute();
+    if (const auto& seam = TestSeams::Get().onMinute) seam();
     return true;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 namespace pebblix {
 
@@ -12,9 +11,6 @@ class OnlineTime {
     // True when a minute was counted at play time `t`.
     bool Tick(double t);
     int counted() const { return counted_; }
-
-    // Told of each minute counted (which also counts one ONLINE_TIME task step).
-    static inline std::function<void()> onMinute;
 
   private:
     double last_ = 0;

@@ -115,7 +115,7 @@ void PhbData::RequestNow() {
 void ArcadePhbData::Request() {
     UserSDK* sdk = Sdk();
     if (!sdk || !sdk->Status()) return;
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     sdk->LoadScores(PHBID_, StartType_, TimeSpanType_, [this, alive](const PhbPage* p) {
         if (p && !alive.expired() && (p->status == 1 || p->status == 2)) Fill(*p);
     });
@@ -139,7 +139,7 @@ void ArcadePhbData::Fill(const PhbPage& page) {
     }
     UserSDK* sdk = Sdk();
     if (!sdk) return;
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     sdk->LoadUsers(UserIds_, [this, alive](const std::vector<sdk::PlayerProfile>& users) {
         if (alive.expired()) return;
         for (BigDataPhbUser& d : Datas_)

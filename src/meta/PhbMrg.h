@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/IMgr.h"
+#include "core/LifeGuard.h"
 #include "core/MessagerBase.h"
 #include "platform/UserSDK.h"
 
@@ -90,7 +91,7 @@ class ArcadePhbData final : public PhbData {
 
   private:
     void Fill(const PhbPage& page);
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    LifeGuard life_;
 };
 
 class PhbDataGroup {

@@ -73,17 +73,17 @@ void ShopWnd::OnCreate() {
     InitCoin();
     // Already in the shop: the counter only shows the coins.
     if (CoinBtn_) CoinBtn_->onClick.Clear();
-    if (auto* r = w->GetChildByPath("dipanel.root")) _Root = r->asCom();
-    if (!_Root) {
+    if (auto* r = w->GetChildByPath("dipanel.root")) Root_ = r->asCom();
+    if (!Root_) {
         engine::Log::Error("ShopWnd: no \"root\" in the component; the shop is empty");
         return;
     }
-    SelectLanguage(_Root);
+    SelectLanguage(Root_);
     if (auto* t = w->GetChildByPath("dipanel.ribbon.title")) SetMText(t, "LABEL_SHOP");
-    if (auto* d = _Root->GetChildByPath("ads_panel.desc"))
+    if (auto* d = Root_->GetChildByPath("ads_panel.desc"))
         MTextFormat(d, "LABEL_WATCH_VIDEO", std::to_string(kFreeCoins));
 
-    FreeBtn_ = _Root->GetChildByPath("ads_panel.btn");
+    FreeBtn_ = Root_->GetChildByPath("ads_panel.btn");
     if (FreeBtn_) {
         FreeBtn_->SetText(std::string(LgeLib::Claim.Current()));
         FreeBtn_->onClick.Add([this] { OnFree(); });
@@ -91,7 +91,7 @@ void ShopWnd::OnCreate() {
 
     for (size_t i = 0; i < kOffers.size(); ++i) {
         const Offer& o = kOffers[i];
-        auto* panel = _Root->GetChild(o.panel);
+        auto* panel = Root_->GetChild(o.panel);
         auto* btn = panel && panel->asCom() ? panel->asCom()->GetChild(o.button) : nullptr;
         buyBtns_[i] = btn;
         if (btn) {
@@ -100,12 +100,12 @@ void ShopWnd::OnCreate() {
         }
         if (panel) panel->SetVisible(false);
     }
-    pack_panel = _Root->GetChild("pack1_panel");
-    pack_pane2 = _Root->GetChild("pack2_panel");
+    pack_panel = Root_->GetChild("pack1_panel");
+    pack_pane2 = Root_->GetChild("pack2_panel");
     for (const char* lab : {"lab2", "lab3", "lab4"})
-        if (auto* o = _Root->GetChild(lab)) o->SetVisible(false);
+        if (auto* o = Root_->GetChild(lab)) o->SetVisible(false);
 
-    if (auto* removeCom = _Root->GetChild("RemoveAdsCom")) {
+    if (auto* removeCom = Root_->GetChild("RemoveAdsCom")) {
         if (auto* com = removeCom->asCom()) {
             RemoveAdsBtn_ = com->GetChild("RemoveAdsBtn");
             if (auto* status = com->GetController("status"))
@@ -178,8 +178,8 @@ void ShopWnd::Reward(size_t offer, LifeToken alive) {
     MyData::Give(
         {.coins = b.coins, .bombs = b.bombs, .reshuffles = b.reshuffles, .hints = b.hints, .tiles = b.tiles});
     toolkit::GComponent* panel = nullptr;
-    if (self && self->_Root)
-        if (auto* p = self->_Root->GetChild(o.panel)) panel = p->asCom();
+    if (self && self->Root_)
+        if (auto* p = self->Root_->GetChild(o.panel)) panel = p->asCom();
     const engine::Vec2 end = UIUtils::Pos(wnd);
     static constexpr std::array<const char*, 4> kIcons{"dj_hhtn", "dj_shuaxin", "dj_zhadan", "dj_tis"};
     for (size_t i = 0; i < kIcons.size(); ++i) {

@@ -68,7 +68,7 @@ class ShopWnd final : public UIBase<ShopWnd> {
     static void Reward(size_t offer, LifeToken alive);
     static void RemoveAdsBought(LifeToken alive);
 
-    toolkit::GComponent* _Root = nullptr;
+    toolkit::GComponent* Root_ = nullptr;
     toolkit::GObject* FreeBtn_ = nullptr;
     toolkit::GObject* pack_panel = nullptr;
     toolkit::GObject* pack_pane2 = nullptr;

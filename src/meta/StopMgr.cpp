@@ -47,9 +47,9 @@ void StopMgr::InitMgr() {
 }
 
 IMsgRst* StopMgr::OpenStopWnd(IMsg* /*msg*/) {
-    if (!_Wnd) _Wnd = std::make_unique<StopWnd>();
+    if (!Wnd_) Wnd_ = std::make_unique<StopWnd>();
     // Already up: it keeps the time it first opened.
-    if (!_Wnd->Exist() || _Wnd->closing()) _Wnd->Open();
+    if (!Wnd_->Exist() || Wnd_->closing()) Wnd_->Open();
     return nullptr;
 }
 

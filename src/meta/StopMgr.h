@@ -37,10 +37,10 @@ class StopMgr : public MessagerBase, public IMgr {
   public:
     void InitMgr() override;
     IMsgRst* OpenStopWnd(IMsg* msg);
-    StopWnd* Wnd() const { return _Wnd.get(); }
+    StopWnd* Wnd() const { return Wnd_.get(); }
 
   private:
-    std::unique_ptr<StopWnd> _Wnd;
+    std::unique_ptr<StopWnd> Wnd_;
 };
 
 }  // namespace pebblix

@@ -235,7 +235,7 @@ void TaskWnd::Claiming(const TaskData* data, toolkit::GObject* item) {
     const toolkit::GObject* icon = Child(item, "icon");
     if (!icon) icon = item;
     const engine::Vec2 from = icon->TransformPoint({icon->width() / 2, icon->height() / 2}, nullptr);
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     UIUtils::ShowCoin(
         [id, item, alive] {
             TaskMgr::PayClaim(id);
@@ -274,7 +274,7 @@ void TaskWnd::ClaimAll() {
     if (picks.empty()) return;
     auto lock = UIUtils::LockTouch();
     toolkit::GTween::DelayedCall(kClaimAllStep * static_cast<float>(picks.size())).OnComplete([lock] {});
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     for (const Pick& p : picks) {
         const int id = p.data->ID_;
         toolkit::GObject* item = p.item;

@@ -67,7 +67,6 @@ class TaskWnd final : public UIBase<TaskWnd> {
     toolkit::GObject* claimAllBtn_ = nullptr;
     std::vector<const TaskData*> listed_;
     ChengJiuWnd chengjiu_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // flights that land after the window went
 };
 
 }  // namespace pebblix

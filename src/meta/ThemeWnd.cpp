@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Msg.h"
+#include "core/TestSeams.h"
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
 #include "data/MyData.h"
@@ -92,7 +93,8 @@ void ThemeWnd::close(toolkit::EventContext* ev) {
 }
 
 void ThemeWnd::Refresh() {
-    stars_ = ImgMgr::starSumSource ? ImgMgr::starSumSource() : MyData::GetSumStar();
+    const auto& starSum = TestSeams::Get().starSum;
+    stars_ = starSum ? starSum() : MyData::GetSumStar();
     if (list_) list_->SetNumItems(ImgMgr::kSetCount);
     if (bglist_) bglist_->SetNumItems(ImgMgr::kBgCount);
     if (list_) list_->RefreshVirtualList();

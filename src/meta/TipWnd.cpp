@@ -21,7 +21,7 @@ void TipWnd::OnCreate() {
     com_ = w->GetChild("tips");
     if (auto* c = com_ ? com_->asCom() : nullptr) {
         Lv_ = c->GetController("lv");
-        _Model = c->GetController("Model");
+        Model_ = c->GetController("Model");
     }
     ShowTransition_ = w->GetTransition("show");
     if (com_)
@@ -49,14 +49,14 @@ void TipWnd::ShowTip(const std::string& context) {
     if (!Wnd()) return;
     Show();
     if (com_) com_->SetText(context);
-    if (_Model) _Model->SetSelectedIndex(kTextModel);
+    if (Model_) Model_->SetSelectedIndex(kTextModel);
     if (Lv_) Lv_->SetSelectedIndex(0);
     Play();
 }
 
 void TipWnd::ShowTip(int lv, TaskType icon) {
     if (!Wnd()) return;
-    if (_Model) _Model->SetSelectedIndex(kAchievementModel);
+    if (Model_) Model_->SetSelectedIndex(kAchievementModel);
     if (lv <= Tipped(icon)) return;
     Dic_[static_cast<int>(icon)] = lv;
     Show();

@@ -45,7 +45,7 @@ class TipWnd final : public UIBase<TipWnd> {
 
     toolkit::GObject* com_ = nullptr;
     toolkit::Controller* Lv_ = nullptr;
-    toolkit::Controller* _Model = nullptr;
+    toolkit::Controller* Model_ = nullptr;
     toolkit::Transition* ShowTransition_ = nullptr;
     std::map<int, int> Dic_;
 };

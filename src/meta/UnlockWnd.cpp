@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/TestSeams.h"
 #include "data/LgeLib.h"
 #include "data/MutilLge.h"
 #include "data/TaskMgr.h"
@@ -50,7 +51,7 @@ std::string UnlockWnd::UnlockedTheme(int oldStars, int newStars) {
 void UnlockWnd::OnCreate() {
     auto* w = Wnd();
     TaskMgr::Complete(TaskType::LOCK_THEME);
-    if (onAnnounced) onAnnounced();
+    if (const auto& seam = TestSeams::Get().onAnnounced) seam();
     if (auto* o = w->GetChildByPath("dipanel.titleLab"))
         o->SetText(MutilLge::GetValue("LABEL_THEME_UNLOCKED"));
     if (auto* o = w->GetChildByPath("dipanel.okBtn")) {

@@ -21,9 +21,6 @@ class UnlockWnd final : public UIBase<UnlockWnd> {
     // The theme button: the game screen hides, the theme window opens on its theme tab.
     void OnThemes();
 
-    // Told of each announcement (which also counts one LOCK_THEME task step).
-    static inline std::function<void()> onAnnounced;
-
   protected:
     void OnCreate() override;
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "core/AppParam.h"
 #include "core/Msg.h"
 #include "data/LgeLib.h"
 #include "data/Localization.h"
@@ -62,19 +61,19 @@ int ZhuanPanWnd::PrizeAt(float rotation) {
 void ZhuanPanWnd::OnCreate() {
     auto* w = Wnd();
     RandomTime_ = engine::App::Current().random().Range(4500, 5500);
-    if (auto* p = w->GetChild("panel")) _Root = p->asCom();
-    if (_Root) {
-        Panel_ = _Root->GetChild("pan");
-        Show_ = _Root->GetTransition("show");
-        _Status = _Root->GetController("status");
-        SpinBtn_ = _Root->GetChild("SpinBtn");
-        LookSpinBtn_ = _Root->GetChild("LookSpinBtn");
+    if (auto* p = w->GetChild("panel")) Root_ = p->asCom();
+    if (Root_) {
+        Panel_ = Root_->GetChild("pan");
+        Show_ = Root_->GetTransition("show");
+        Status_ = Root_->GetController("status");
+        SpinBtn_ = Root_->GetChild("SpinBtn");
+        LookSpinBtn_ = Root_->GetChild("LookSpinBtn");
         for (int i = 0; i < kLamps; ++i) {
-            auto* lamp = _Root->GetChild(std::to_string(i + 1));
+            auto* lamp = Root_->GetChild(std::to_string(i + 1));
             Lights_[i] = lamp && lamp->asCom() ? lamp->asCom()->GetController("show") : nullptr;
         }
-        if (auto* c = _Root->GetChild("close_btn")) c->onClick.Add([this] { CloseWheel(); });
-        SetMText(_Root->GetChildByPath("ribbon.title"), "LABEL_LUCKY");
+        if (auto* c = Root_->GetChild("close_btn")) c->onClick.Add([this] { CloseWheel(); });
+        SetMText(Root_->GetChildByPath("ribbon.title"), "LABEL_LUCKY");
     }
     if (!Panel_ || !Show_ || !SpinBtn_ || !LookSpinBtn_)
         engine::Log::Error(
@@ -96,11 +95,11 @@ void ZhuanPanWnd::Spin() {
     if (Run_ || !Show_) return;
     Show_->SetTimeScale(1);
     Show_->Play(nullptr, kLoops);
-    _Time = 0;
+    Time_ = 0;
     Run_ = true;
     stopped_ = false;
     if (SpinBtn_) SpinBtn_->SetVisible(false);
-    if (_Status) _Status->SetSelectedIndex(0);
+    if (Status_) Status_->SetSelectedIndex(0);
     SoundManager::PlayClipLoop("旋转");
     isSound = true;
 }
@@ -124,8 +123,8 @@ int ZhuanPanWnd::Lamp(int i) const {
 void ZhuanPanWnd::Update(int /*t1*/, float /*t2*/) {
     if (LookSpinBtn_) SetEnabledKeepLook(LookSpinBtn_, VexUtilsAds::CanLookVideo());
     if (!Run_ || !Show_) return;
-    _Time += kFrameMs;
-    if (_Time <= RandomTime_) {
+    Time_ += kFrameMs;
+    if (Time_ <= RandomTime_) {
         isSound = true;
         if (Show_->timeScale() < kMaxScale) Show_->SetTimeScale(Show_->timeScale() + kSpeedUp);
     } else {
@@ -151,7 +150,7 @@ void ZhuanPanWnd::Update(int /*t1*/, float /*t2*/) {
 
 void ZhuanPanWnd::Lights() {
     const int s = static_cast<int>(160 - 20 * Show_->timeScale());
-    const int step = s == 0 ? 0 : _Time / s;
+    const int step = s == 0 ? 0 : Time_ / s;
     if (step == temp_Time) return;
     temp_Time = step;
     --_list_index;
@@ -169,7 +168,7 @@ void ZhuanPanWnd::Settle() {
         if (alive.expired() || !Exist()) return;
         ZhuanPanWnd* w = Instance();
         if (RawardWnd* r = RawardWnd::Instance(); r && r->Wnd()) r->Show(prize);
-        if (w->_Status) w->_Status->SetSelectedIndex(1);
+        if (w->Status_) w->Status_->SetSelectedIndex(1);
         if (w->videoUsed_) {
             w->CloseWheel();
         } else if (w->LookSpinBtn_) {
@@ -300,16 +299,6 @@ void RawardWnd::Pay() {
     Msg::AnalyticsLog("GET_COIN", "转盘 是否看视频:" + std::to_string(Double_));
 }
 
-engine::Vec2 RawardWnd::GoldPos(toolkit::GComponent* wnd) const {
-    toolkit::GObject* btn = CoinBtn();
-    if (!btn) return AppParam::offxy;
-    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
-    const toolkit::GObject* o = icon ? icon : btn;
-    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
-    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
-    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
-}
-
 // ---- FreeCoinsWnd -------------------------------------------------------------------------------
 
 void FreeCoinsWnd::Install() {
@@ -320,10 +309,10 @@ void FreeCoinsWnd::OnCreate() {
     auto* w = Wnd();
     InitCoin();
     lookAdsBtn = w->GetChildByPath("dipanel.lookAdsBtn");
-    _Coin = w->GetChildByPath("dipanel.coin");
-    FreeCoinPlay_ = _Coin && _Coin->asCom() ? _Coin->asCom()->GetTransition("show") : nullptr;
+    Coin_ = w->GetChildByPath("dipanel.coin");
+    FreeCoinPlay_ = Coin_ && Coin_->asCom() ? Coin_->asCom()->GetTransition("show") : nullptr;
     if (lookAdsBtn) lookAdsBtn->onClick.Add([this] { OnLookAds(); });
-    if (!lookAdsBtn || !_Coin) engine::Log::Error("FreeCoinsWnd: the component lacks lookAdsBtn or coin");
+    if (!lookAdsBtn || !Coin_) engine::Log::Error("FreeCoinsWnd: the component lacks lookAdsBtn or coin");
     Refresh();
 }
 
@@ -337,7 +326,7 @@ void FreeCoinsWnd::Refresh() {
             LgeLib::Last.Current(),
             std::to_string(std::max(0, kClaims - MyData::FreeCoinsTime_)) + "/" + std::to_string(kClaims)));
     if (lookAdsBtn) lookAdsBtn->SetText(std::string(LgeLib::Claim.Current()));
-    if (_Coin) _Coin->SetText("x" + std::to_string(kCoins));
+    if (Coin_) Coin_->SetText("x" + std::to_string(kCoins));
 }
 
 void FreeCoinsWnd::Update(int /*t1*/, float /*t2*/) {

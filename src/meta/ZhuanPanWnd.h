@@ -51,14 +51,14 @@ class ZhuanPanWnd final : public UIBase<ZhuanPanWnd> {
     void Lights();
     void Settle();
 
-    toolkit::GComponent* _Root = nullptr;
+    toolkit::GComponent* Root_ = nullptr;
     toolkit::GObject* Panel_ = nullptr;
     toolkit::Transition* Show_ = nullptr;
-    toolkit::Controller* _Status = nullptr;
+    toolkit::Controller* Status_ = nullptr;
     toolkit::GObject* SpinBtn_ = nullptr;
     toolkit::GObject* LookSpinBtn_ = nullptr;
     bool Run_ = false;
-    int _Time = 0;
+    int Time_ = 0;
     int RandomTime_ = 5000;
     std::array<toolkit::Controller*, kLamps> Lights_{};
     int temp_Time = -1;  // the last lamp step
@@ -99,7 +99,6 @@ class RawardWnd final : public UIBase<RawardWnd> {
     void Double();
     // Grants prize `i` times `times`; false for a number that is no prize.
     static bool Grant(int i, int times);
-    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
     int Index() const { return index; }
 
     static inline engine::Vec2 CoinPos_{};
@@ -145,7 +144,7 @@ class FreeCoinsWnd final : public UIBase<FreeCoinsWnd> {
 
   private:
     toolkit::GObject* lookAdsBtn = nullptr;
-    toolkit::GObject* _Coin = nullptr;
+    toolkit::GObject* Coin_ = nullptr;
     toolkit::Transition* FreeCoinPlay_ = nullptr;
     bool claiming_ = false;
 };

@@ -174,11 +174,11 @@ int InterstitialAds::Update(double dt) {
     return r;
 }
 
-// ---- rewarded video ----
+// ---- rewarded video and rewarded interstitial ----
 
-void VideoAds::Subscribe(sdk::DemoAdSdk::Ad& ad) {
+void RewardedAds::Subscribe(sdk::DemoAdSdk::Ad& ad) {
     DirectAds::Subscribe(ad);
-    ad.OnAdOpening = [this] { CanLookVideoTime_ = -1; };
+    ad.OnAdOpening = [this] { Withdraw(); };
     ad.OnUserEarnedReward = [this] {
         earned_ = true;
         Succeed();
@@ -187,44 +187,25 @@ void VideoAds::Subscribe(sdk::DemoAdSdk::Ad& ad) {
         if (!earned_) Fail();
     };
     ad.OnAdFailedToShow = [this](const std::string& error) {
-        engine::Log::Warn("ads: video not shown: " + error);
-        CanLookVideoTime_ = -1;
+        engine::Log::Warn(std::string("ads: ") + what_ + " not shown: " + error);
+        Withdraw();
         Fail();
     };
+}
+
+void RewardedAds::Show() {
+    if (Status_ != ADS_STATUS::DONE || !ad_ || !Offered()) return;
+    Drop(shown_);
+    shown_ = std::move(ad_);
+    Status_ = ADS_STATUS::NONE;
+    Withdraw();
+    earned_ = false;
+    shown_->Show();
 }
 
 void VideoAds::OnLoaded() {
     Status_ = ADS_STATUS::DONE;
     CanLookVideoTime_ = ReadyStamp(env_.playTime);
-}
-
-void VideoAds::Show() {
-    if (Status_ != ADS_STATUS::DONE || !ad_ || CanLookVideoTime_ <= 0) return;
-    Drop(shown_);
-    shown_ = std::move(ad_);
-    Status_ = ADS_STATUS::NONE;
-    CanLookVideoTime_ = -1;
-    earned_ = false;
-    shown_->Show();
-}
-
-// ---- rewarded interstitial ----
-
-void InterstitialVideoAds::Subscribe(sdk::DemoAdSdk::Ad& ad) {
-    DirectAds::Subscribe(ad);
-    ad.OnAdOpening = [this] { CanLookVideo_ = false; };
-    ad.OnUserEarnedReward = [this] {
-        earned_ = true;
-        Succeed();
-    };
-    ad.OnAdClosed = [this] {
-        if (!earned_) Fail();
-    };
-    ad.OnAdFailedToShow = [this](const std::string& error) {
-        engine::Log::Warn("ads: rewarded interstitial not shown: " + error);
-        CanLookVideo_ = false;
-        Fail();
-    };
 }
 
 void InterstitialVideoAds::OnLoaded() {
@@ -235,16 +216,6 @@ void InterstitialVideoAds::OnLoaded() {
 void InterstitialVideoAds::OnLoadFailed() {
     Status_ = ADS_STATUS::NONE;
     CanLookVideo_ = false;
-}
-
-void InterstitialVideoAds::Show() {
-    if (Status_ != ADS_STATUS::DONE || !ad_ || !CanLookVideo_) return;
-    Drop(shown_);
-    shown_ = std::move(ad_);
-    Status_ = ADS_STATUS::NONE;
-    CanLookVideo_ = false;
-    earned_ = false;
-    shown_->Show();
 }
 
 // ---- mediation banner ----

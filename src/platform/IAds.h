@@ -115,35 +115,52 @@ class InterstitialAds final : public DirectAds {
     void Subscribe(sdk::DemoAdSdk::Ad& ad) override;
 };
 
-class VideoAds final : public DirectAds {
+// The rewarded formats: a shown ad succeeds once the reward is earned and fails when it closes
+// without it or cannot show; once it opens (or fails to) it is no longer offered.
+class RewardedAds : public DirectAds {
   public:
-    VideoAds(AdsEnv& env, std::vector<std::string> ids)
-        : DirectAds(env, std::move(ids), sdk::DemoAdSdk::Format::Rewarded) {}
     double RefashTime() const override { return 20; }
-    int CanLookVideoTime_ = -1;  // whole seconds of play time when loaded; ready while > 0
     sdk::DemoAdSdk::Ad* rewardedAd() const { return ad_.get(); }
     void Show() override;
 
+  protected:
+    // `what` names the format in the log.
+    RewardedAds(AdsEnv& env, std::vector<std::string> ids, sdk::DemoAdSdk::Format format, const char* what)
+        : DirectAds(env, std::move(ids), format), what_(what) {}
+    // The loaded ad may be shown now.
+    virtual bool Offered() const = 0;
+    virtual void Withdraw() = 0;
+
   private:
     void Subscribe(sdk::DemoAdSdk::Ad& ad) override;
-    void OnLoaded() override;
+    const char* what_;
     bool earned_ = false;
 };
 
-class InterstitialVideoAds final : public DirectAds {
+class VideoAds final : public RewardedAds {
   public:
-    InterstitialVideoAds(AdsEnv& env, std::vector<std::string> ids)
-        : DirectAds(env, std::move(ids), sdk::DemoAdSdk::Format::RewardedInterstitial) {}
-    double RefashTime() const override { return 20; }
-    bool CanLookVideo_ = false;
-    sdk::DemoAdSdk::Ad* rewardedAd() const { return ad_.get(); }
-    void Show() override;
+    VideoAds(AdsEnv& env, std::vector<std::string> ids)
+        : RewardedAds(env, std::move(ids), sdk::DemoAdSdk::Format::Rewarded, "video") {}
+    int CanLookVideoTime_ = -1;  // whole seconds of play time when loaded; ready while > 0
 
   private:
-    void Subscribe(sdk::DemoAdSdk::Ad& ad) override;
+    void OnLoaded() override;
+    bool Offered() const override { return CanLookVideoTime_ > 0; }
+    void Withdraw() override { CanLookVideoTime_ = -1; }
+};
+
+class InterstitialVideoAds final : public RewardedAds {
+  public:
+    InterstitialVideoAds(AdsEnv& env, std::vector<std::string> ids)
+        : RewardedAds(env, std::move(ids), sdk::DemoAdSdk::Format::RewardedInterstitial,
+                      "rewarded interstitial") {}
+    bool CanLookVideo_ = false;
+
+  private:
     void OnLoaded() override;
     void OnLoadFailed() override;
-    bool earned_ = false;
+    bool Offered() const override { return CanLookVideo_; }
+    void Withdraw() override { CanLookVideo_ = false; }
 };
 
 // Mediation slots: the SDK's events are subscribed once, on the first load.

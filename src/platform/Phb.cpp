@@ -18,7 +18,7 @@ bool Valid(int index, size_t size) {
 // ---- Phb ----------------------------------------------------------------------------------------
 
 Phb::Phb() {
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     if (UserSDK* sdk = Sdk())
         sdk->Login_JinMo([this, alive](bool ok) {
             if (ok && !alive.expired()) Init();
@@ -44,7 +44,7 @@ void Phb::Target(int64_t t) {
 void Phb::Init() {
     UserSDK* sdk = Sdk();
     if (!sdk || LevelBoard.empty()) return;
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     sdk->LoadScores(LevelBoard, PHB_START::PlayerCentered, PHB_TIME_SPAN::AllTime,
                     [this, alive](const PhbPage* p) {
                         if (!p || alive.expired()) return;
@@ -57,7 +57,7 @@ void Phb::Init() {
 void Phb::PreScore() {
     UserSDK* sdk = Sdk();
     if (!sdk || !leaderboard || leaderboard->prevToken.empty()) return;
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     sdk->LoadMore(leaderboard->prevToken, kMoreRows, [this, alive](const PhbPage* p) {
         if (!p || alive.expired()) return;
         Keep(*p);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LifeGuard.h"
 #include "platform/UserSDK.h"
 
 namespace pebblix {
@@ -37,7 +38,7 @@ class Phb {
   private:
     void Keep(const PhbPage& page);
     void Target(int64_t t);
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    LifeGuard life_;
 };
 
 }  // namespace pebblix

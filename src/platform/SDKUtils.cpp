@@ -94,7 +94,12 @@ void ISDKUtils::Pay(const std::string&, std::function<void(bool)>) {
     NotSupported("Pay");
 }
 void ISDKUtils::InitBillingBack(int IsSuccess) {
-    engine::Log::Error("Init Billing =" + std::to_string(IsSuccess));
+    // Only a failed store start is an error (and is uploaded as one).
+    const std::string line = "Init Billing =" + std::to_string(IsSuccess);
+    if (IsSuccess == 1)
+        engine::Log::Info(line);
+    else
+        engine::Log::Error(line);
 }
 std::string ISDKUtils::GetCountryCode() {
     NotSupported("GetCountryCode");
@@ -331,8 +336,8 @@ std::string AndroidUtils::GetCountryCode() {
 }
 
 void AndroidUtils::SetBadger(int num) {
-    if (num == _RedNum) return;
-    _RedNum = num;
+    if (num == RedNum_) return;
+    RedNum_ = num;
     const std::string title = FormatText(LgeLib::Badger.Current(), "👉👉", "💡💡");
     const std::string text = FormatText(LgeLib::BadgerDesc.Current(), "👉👉", std::to_string(num), "🎁🎁🎁🎁🎁🎁");
     // Older systems have no app-icon badge; the count is still remembered, so it is not retried.

@@ -109,7 +109,7 @@ class AndroidUtils : public ISDKUtils {
 
     const std::vector<std::string>& SkuPrices() const { return SkuPrices_; }
     bool HasPendingPay() const { return static_cast<bool>(PayCB_); }
-    int RedNum() const { return _RedNum; }
+    int RedNum() const { return RedNum_; }
 
   private:
     std::string Call(const char* cls, const char* method, std::initializer_list<std::string> args);
@@ -117,7 +117,7 @@ class AndroidUtils : public ISDKUtils {
     std::vector<std::string> SkuPrices_;
     std::function<void(bool)> PayCB_;
     std::string paySku_;
-    int _RedNum = -1;
+    int RedNum_ = -1;
 };
 
 // The iOS bridge, which does little: most calls do nothing, the rest are not supported.

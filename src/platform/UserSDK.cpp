@@ -8,7 +8,7 @@ namespace pebblix {
 
 ArcadeSDK::ArcadeSDK(std::unique_ptr<sdk::LocalGameServices> services, sdk::LocalGameServices::Later later)
     : services_(std::move(services)) {
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     if (later)
         later(kSilentSignInAfter, [this, alive] {
             if (!alive.expired()) Login_JinMo(nullptr);
@@ -25,7 +25,7 @@ bool ArcadeSDK::Login(bool interactive, std::function<void(bool)> action) {
     // The completion of a second request while one runs is dropped, so one dialog shows.
     if (mWaitingForAuth) return true;
     mWaitingForAuth = true;
-    std::weak_ptr<char> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     services_->SignIn(interactive, [this, alive, action = std::move(action)](bool ok) {
         if (alive.expired()) return;
         mWaitingForAuth = false;

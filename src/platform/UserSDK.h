@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LifeGuard.h"
 #include "platform/GameServices.h"
 #include "sdk/LocalGameServices.h"
 
@@ -79,7 +80,7 @@ class ArcadeSDK final : public UserSDK {
     bool Login(bool interactive, std::function<void(bool)> action);
 
     std::unique_ptr<sdk::LocalGameServices> services_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    LifeGuard life_;
 };
 
 // The achievement reports of the tasks, through a UserSDK.

@@ -73,12 +73,33 @@ float BarFill::Show(double v, double min, double max, ProgressTitleType type, bo
     return ratio;
 }
 
-void GProgressBar::ConstructFromChildren() {
+void GBar::ConstructFromChildren() {
     // The bar's full size is read once: later the bar shows a fraction of it.
     if (constructed_) return;
     constructed_ = true;
     fill_.Find(*this);
-    UpdateDisplay(value_);
+    FoundChildren();
+}
+
+void GBar::SetMin(double v) {
+    min_ = v;
+    RangeChanged();
+}
+
+void GBar::SetMax(double v) {
+    max_ = v;
+    RangeChanged();
+}
+
+void GBar::SetTitleType(ProgressTitleType t) {
+    titleType_ = t;
+    Redraw();
+}
+
+void GBar::OnSizeChanged(float dw, float dh) {
+    GComponent::OnSizeChanged(dw, dh);
+    fill_.Grow(dw, dh);
+    Redraw();
 }
 
 void GProgressBar::SetValue(double v) {
@@ -87,26 +108,11 @@ void GProgressBar::SetValue(double v) {
     UpdateDisplay(v);
 }
 
-void GProgressBar::SetMin(double v) {
-    min_ = v;
-    UpdateDisplay(shown_);
-}
-
-void GProgressBar::SetMax(double v) {
-    max_ = v;
-    UpdateDisplay(shown_);
-}
-
 GTweener& GProgressBar::TweenValue(double v, float duration) {
     const double from = shown_;
     GTween::Kill(this, TweenPropType::Progress, false);
     value_ = v;
     return GTween::ToDouble(from, v, duration).SetTarget(this, TweenPropType::Progress);
-}
-
-void GProgressBar::SetTitleType(ProgressTitleType t) {
-    titleType_ = t;
-    UpdateDisplay(shown_);
 }
 
 void GProgressBar::SetBarScaled(bool scaled) {
@@ -126,12 +132,6 @@ std::string GProgressBar::text() const {
 void GProgressBar::UpdateDisplay(double v) {
     shown_ = v;
     fill_.Show(v, min_, max_, titleType_, scaled_, reverse_);
-}
-
-void GProgressBar::OnSizeChanged(float dw, float dh) {
-    GComponent::OnSizeChanged(dw, dh);
-    fill_.Grow(dw, dh);
-    UpdateDisplay(shown_);
 }
 
 }  // namespace pebblix::toolkit

@@ -30,19 +30,46 @@ struct BarFill {
     }
 };
 
-// A bar that fills from min to max: its child "bar" (horizontal) and/or "bar_v" (vertical) is resized,
-// or scaled, to the fraction; "title" shows the value.
-class GProgressBar : public GComponent {
+// What a progress bar and a slider share: a value between min and max that the children "bar",
+// "bar_v" and "title" show, and the title's form. Each kind says how it shows a change.
+class GBar : public GComponent {
   public:
-    GProgressBar* asProgress() override { return this; }
-
     double value() const { return value_; }
-    // Sets at once (stops a running TweenValue).
-    void SetValue(double v);
     double min() const { return min_; }
     double max() const { return max_; }
     void SetMin(double v);
     void SetMax(double v);
+    ProgressTitleType titleType() const { return titleType_; }
+    void SetTitleType(ProgressTitleType t);
+
+    // Finds "bar", "bar_v", "title" (and a slider's "grip"); the first call counts.
+    void ConstructFromChildren();
+
+  protected:
+    void OnSizeChanged(float dw, float dh) override;
+    // The children are found: the first display.
+    virtual void FoundChildren() = 0;
+    // Min or max changed.
+    virtual void RangeChanged() { Redraw(); }
+    // Shows what is current again.
+    virtual void Redraw() = 0;
+
+    BarFill fill_;
+    double value_ = 50, min_ = 0, max_ = 100;
+    ProgressTitleType titleType_ = ProgressTitleType::Percent;
+
+  private:
+    bool constructed_ = false;
+};
+
+// A bar that fills from min to max: its child "bar" (horizontal) and/or "bar_v" (vertical) is resized,
+// or scaled, to the fraction; "title" shows the value.
+class GProgressBar : public GBar {
+  public:
+    GProgressBar* asProgress() override { return this; }
+
+    // Sets at once (stops a running TweenValue).
+    void SetValue(double v);
     // Animates the display from what it shows now to `v`; value() is `v` at once.
     GTweener& TweenValue(double v, float duration);
     // What the bar shows (differs from value() while tweening).
@@ -50,8 +77,6 @@ class GProgressBar : public GComponent {
     // Draws the bar at `v` without changing value().
     void UpdateDisplay(double v);
 
-    ProgressTitleType titleType() const { return titleType_; }
-    void SetTitleType(ProgressTitleType t);
     // Scale the bar instead of resizing it (for bars whose art must not stretch).
     void SetBarScaled(bool scaled);
     // Fill from the right (or bottom).
@@ -60,17 +85,12 @@ class GProgressBar : public GComponent {
     std::string text() const override;
     void SetText(const std::string&) override {}
 
-    // Finds "bar", "bar_v", "title" (and "grip"); the first call counts.
-    void ConstructFromChildren();
-
   protected:
-    void OnSizeChanged(float dw, float dh) override;
+    void FoundChildren() override { UpdateDisplay(value_); }
+    void Redraw() override { UpdateDisplay(shown_); }
 
   private:
-    bool constructed_ = false;
-    BarFill fill_;
-    double value_ = 50, min_ = 0, max_ = 100, shown_ = 50;
-    ProgressTitleType titleType_ = ProgressTitleType::Percent;
+    double shown_ = 50;
     bool scaled_ = false, reverse_ = false;
 };
 

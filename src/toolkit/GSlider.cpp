@@ -11,11 +11,7 @@ GSlider::GSlider() {
     SetOpaque(true);
 }
 
-void GSlider::ConstructFromChildren() {
-    // The bar's full size is read once: later the bar shows a fraction of it.
-    if (constructed_) return;
-    constructed_ = true;
-    fill_.Find(*this);
+void GSlider::FoundChildren() {
     grip_ = GetChild("grip");
     UpdateDisplay();
 }
@@ -26,24 +22,9 @@ void GSlider::SetValue(double v) {
     UpdateDisplay();
 }
 
-void GSlider::SetMin(double v) {
-    min_ = v;
-    SetValue(value_);
-}
-
-void GSlider::SetMax(double v) {
-    max_ = v;
-    SetValue(value_);
-}
-
 void GSlider::SetWholeNumbers(bool w) {
     wholeNumbers_ = w;
     SetValue(value_);
-}
-
-void GSlider::SetTitleType(ProgressTitleType t) {
-    titleType_ = t;
-    UpdateDisplay();
 }
 
 void GSlider::UpdateDisplay() {
@@ -110,12 +91,6 @@ void GSlider::HandleTouchEnd(EventContext&) {
     EventContext c;
     c.sender = c.initiator = this;
     onGripTouchEnd.Call(c);
-}
-
-void GSlider::OnSizeChanged(float dw, float dh) {
-    GComponent::OnSizeChanged(dw, dh);
-    fill_.Grow(dw, dh);
-    UpdateDisplay();
 }
 
 }  // namespace pebblix::toolkit

@@ -11,7 +11,7 @@ class GComponent;
 class IUI {
   public:
     virtual ~IUI() = default;
-    // `_Wnd`: the window's component, null while it is not built.
+    // The window's component, null while it is not built.
     virtual toolkit::GComponent* Wnd() const = 0;
     virtual void RefashCoin(int value) = 0;
     virtual void ChangeLge() = 0;

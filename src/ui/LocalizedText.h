@@ -23,7 +23,7 @@ class LocalizedText final : public ILocalizedText {
     toolkit::GObject* target_;
 };
 
-// `_MText` of a UI object: an empty value is set as it is, any other is a label key.
+// The localised text of a UI object: an empty value is set as it is, any other is a label key.
 void SetMText(toolkit::GObject* target, std::string_view value);
 
 void MTextFormat(toolkit::GObject* target, std::string_view key, std::span<const std::string> args);

@@ -43,6 +43,7 @@ void UIBaseWindow::DisposeComponent() {
 }
 
 UIBaseWindow::~UIBaseWindow() {
+    life_.End();  // the window's own members are gone: nothing that comes back may reach them
     DisposeComponent();
     if (UIRoot::inst()) UIRoot::inst()->Forget(this);
 }
@@ -253,6 +254,16 @@ bool UIBaseWindow::Visible() const {
 void UIBaseWindow::BindTimedSlot(const char* slot, std::function<bool()> exist,
                                  std::function<void(int, float)> update) {
     MainScript::SetTimedWindow(slot, std::move(exist), std::move(update));
+}
+
+engine::Vec2 UIBaseWindow::GoldPos(toolkit::GComponent* wnd) const {
+    toolkit::GObject* btn = CoinBtn();
+    if (!btn) return AppParam::offxy;
+    toolkit::GObject* icon = btn->asCom() ? btn->asCom()->GetChild("icon") : nullptr;
+    const toolkit::GObject* o = icon ? icon : btn;
+    if (!wnd) return o->TransformPoint({o->width() / 2, o->height() / 2}, nullptr);
+    const engine::Vec2 p = o->TransformPoint({o->width() / 2, o->height() / 2}, wnd);
+    return {p.x + AppParam::offxy.x, p.y + AppParam::offxy.y};
 }
 
 }  // namespace pebblix

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/LifeGuard.h"
+#include "engine/types.h"
 #include "ui/IUI.h"
 #include "ui/UIRoot.h"
 
@@ -34,8 +36,8 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     toolkit::GComponent* Wnd() const override { return WndCom.get(); }
     // Held by calls that may come back after the window is gone (ad and store answers, tweens,
     // delayed calls): expired once the window is destroyed.
-    using LifeToken = std::weak_ptr<const void>;
-    LifeToken Life() const { return life_; }
+    using LifeToken = LifeGuard::Token;
+    LifeToken Life() const { return life_.token(); }
     // Disposes the window's component; whoever owns a window calls it before destroying it.
     void DisposeComponent();
     // Every coin display follows the balance (the window root passes each change on).
@@ -79,6 +81,9 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     bool Visible() const;
     const std::string& WndName() const { return WndName_; }
     toolkit::GObject* CoinBtn() const { return CoinBtn_; }
+    // Where coin flights to this window land: the coin button's icon centre in `wnd`'s coordinates
+    // plus the window offset (root coordinates when `wnd` is null); the offset alone without a button.
+    engine::Vec2 GoldPos(toolkit::GComponent* wnd) const;
 
   protected:
     explicit UIBaseWindow(std::string wndName);
@@ -106,7 +111,7 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
                               std::function<void(int, float)> update);
 
   private:
-    std::shared_ptr<const void> life_ = std::make_shared<char>(0);
+    LifeGuard life_;
     void FinishClose();
 };
 

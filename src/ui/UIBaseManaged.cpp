@@ -28,6 +28,7 @@ GObject* ChildOf(GComponent* first, GComponent* second, std::string_view name) {
 }  // namespace
 
 UIBaseManaged::~UIBaseManaged() {
+    life_.End();  // the window's own members are gone: nothing that comes back may reach them
     toolkit::GTween::Kill(static_cast<const void*>(this));
     if (Wnd_ && !Wnd_->isDisposed()) Wnd_->Dispose();
     if (UIRoot::inst()) UIRoot::inst()->Forget(this);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/IMgr.h"
+#include "core/LifeGuard.h"
 #include "engine/types.h"
 #include "ui/IUI.h"
 #include "ui/UITransition.h"
@@ -33,6 +34,10 @@ class UIBaseManaged : public IUI, public IAdsStatus, public ITime {
     UIBaseManaged& operator=(const UIBaseManaged&) = delete;
 
     toolkit::GComponent* Wnd() const override { return Wnd_.get(); }
+    // Held by calls that may come back after the window is gone (ad answers, tweens, delayed calls):
+    // expired once the window is destroyed.
+    using LifeToken = LifeGuard::Token;
+    LifeToken Life() const { return life_.token(); }
     void RefashCoin(int value) override;
     virtual bool batching() const { return true; }
     // `Exist_`: the component is built and not disposed.
@@ -88,6 +93,7 @@ class UIBaseManaged : public IUI, public IAdsStatus, public ITime {
     void CancelClose();
     void ForgetChildren();
     bool closing_ = false;
+    LifeGuard life_;
 };
 
 }  // namespace pebblix

@@ -55,7 +55,7 @@ class UIRoot : public MessagerBase, public IMgr, public ITime, public engine::Cu
     // it.
     void Retire(std::shared_ptr<void> object);
 
-    // `_UIRoot`: the parent of every window.
+    // The parent of every window.
     toolkit::GComponent* Root() const { return UIRoot_.get(); }
     const std::vector<IUI*>& Data() const { return Data_; }
     int Time() const { return Time_; }

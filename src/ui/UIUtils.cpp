@@ -5,10 +5,12 @@
 #include "core/AppParam.h"
 #include "core/MainScript.h"
 #include "core/PoolsMgr.h"
+#include "data/MyData.h"
 #include "data/SoundManager.h"
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
+#include "toolkit/GSlider.h"
 #include "toolkit/GTween.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
@@ -228,6 +230,23 @@ void UIUtils::ShowSplash() {
         return;
     }
     show->Play(finish);
+}
+
+void UIUtils::BindVolumeSliders(toolkit::GComponent* wnd) {
+    if (!wnd) return;
+    auto bind = [wnd](const char* path, int* value, void (*store)()) {
+        toolkit::GObject* obj = wnd->GetChildByPath(path);
+        auto* s = obj ? obj->asSlider() : nullptr;
+        if (!s) return;
+        s->SetMax(100);
+        s->SetValue(*value);
+        s->onChanged.Add([s, value, store] {
+            *value = static_cast<int>(s->value());
+            store();
+        });
+    };
+    bind("dipanel.SoundBtn", &MyData::Sound_, &MyData::SetSound);
+    bind("dipanel.MusicBtn", &MyData::Music_, &MyData::SetMusic);
 }
 
 }  // namespace pebblix

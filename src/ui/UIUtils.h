@@ -54,6 +54,10 @@ class UIUtils {
     static inline std::function<void()> ShowShopWnd;
     static void ShowShop();
 
+    // The pause windows' sliders "dipanel.SoundBtn" and "dipanel.MusicBtn" of `wnd` show the stored
+    // sound and music volumes (0..100) and store what the player sets.
+    static void BindVolumeSliders(toolkit::GComponent* wnd);
+
     // Start-up: loads "UI/Game", shows "SplashWnd" full screen and plays its "show"; at its end the
     // main window is shown (the start-up steps' showMainWindow) and the splash goes.
     static void ShowSplash();

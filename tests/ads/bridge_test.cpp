@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MessagerBase.h"
@@ -12,6 +13,7 @@
 #include "data/PrefsCacheMgr.h"
 #include "data/TaskMgr.h"
 #include "engine/app.h"
+#include "engine/log.h"
 #include "platform/SDKUtils.h"
 #include "platform/VexUtilsAds.h"
 #include "sdk/DesktopNative.h"
@@ -115,6 +117,24 @@ TEST(Bridge, TheLanguageFallsBackToEnglishWithoutSavingIt) {
     EXPECT_EQ(PrefsCacheMgr::GetString("lge"), "Korean");
     b->SetLanguage("Klingon");
     EXPECT_EQ(b->GetLanguage(), "Korean") << "an unknown name changes nothing";
+}
+
+TEST(Bridge, TheStoreStartIsAnErrorOnlyWhenItFails) {
+    for (const bool ok : {true, false}) {
+        std::vector<std::pair<std::string, engine::LogType>> lines;
+        const int handle =
+            engine::Log::Subscribe([&](const std::string& m, const std::string&, engine::LogType t) {
+                if (m.find("Init Billing") != std::string::npos) lines.emplace_back(m, t);
+            });
+        {
+            BridgeGame g({std::string("store.testInitOk=") + (ok ? "true" : "false")});
+            g.h.Run(0.5);
+        }
+        engine::Log::Unsubscribe(handle);
+        ASSERT_EQ(lines.size(), 1u) << ok;
+        EXPECT_EQ(lines[0].first, ok ? "Init Billing =1" : "Init Billing =0");
+        EXPECT_EQ(lines[0].second, ok ? engine::LogType::Log : engine::LogType::Error);
+    }
 }
 
 TEST(Bridge, TheIosVariantDoesLittleAndTheGameStillStarts) {

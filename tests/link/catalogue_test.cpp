@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/TestSeams.h"
 #include "data/PrefsCacheMgr.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/catalogue/LevelMgr.h"
@@ -108,10 +109,10 @@ TEST_F(Catalogue, DamagedStoredValuesLeaveTheBuiltInOnes) {
 
 TEST_F(Catalogue, ThemeBoughtIsCountedOnce) {
     int counted = 0;
-    ImgMgr::themeBoughtHook = [&] { ++counted; };
+    TestSeams::Get().themeBought = [&] { ++counted; };
     ImgMgr::SetStatus(5);
     ImgMgr::SetStatus(99);
-    ImgMgr::themeBoughtHook = nullptr;
+    TestSeams::Reset();
     EXPECT_EQ(counted, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TestSeams.h"
 #include "data/PrefsCacheMgr.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -96,7 +97,7 @@ class LinkEnvFixture : public ::testing::Test {
         cache_.Awake();
         LinkRandom::Set(&rng);
         ImgMgr::ResetCatalogue();
-        ImgMgr::starSumSource = [this] { return stars; };
+        TestSeams::Get().starSum = [this] { return stars; };
         logHandle_ =
             engine::Log::Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
                 if (t != engine::LogType::Log) logged.push_back(m);
@@ -104,7 +105,7 @@ class LinkEnvFixture : public ::testing::Test {
     }
     void TearDown() override {
         engine::Log::Unsubscribe(logHandle_);
-        ImgMgr::starSumSource = nullptr;
+        TestSeams::Reset();
         ImgMgr::ResetCatalogue();
         LinkRandom::Set(nullptr);
     }

@@ -7,6 +7,7 @@
 
 #include "core/MessagerBase.h"
 #include "core/Msg.h"
+#include "core/TestSeams.h"
 #include "data/Localization.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
@@ -124,7 +125,7 @@ TEST(MainWindow, PlayButtonStartsTheHighestLevel) {
 TEST(MainWindow, CountsOnlineMinutesWhileItExists) {
     OnlineTime t;
     int steps = 0;
-    OnlineTime::onMinute = [&] { ++steps; };
+    TestSeams::Get().onMinute = [&] { ++steps; };
     t.Reset(10);
     EXPECT_FALSE(t.Tick(70));  // exactly a minute is not yet more than one
     EXPECT_TRUE(t.Tick(70.5));
@@ -138,7 +139,7 @@ TEST(MainWindow, CountsOnlineMinutesWhileItExists) {
     Hub hub(3);
     ASSERT_TRUE(hub.ok);
     double now = 1000;
-    MainWnd::playTime = [&] { return now; };
+    TestSeams::Get().playTime = [&] { return now; };
     steps = 0;
     hub.h.Frames(1);
     steps = 0;                    // the jump to 1000 s counted one
@@ -148,8 +149,7 @@ TEST(MainWindow, CountsOnlineMinutesWhileItExists) {
     now += 30;
     hub.h.Frames(1);
     EXPECT_EQ(steps, 1);
-    MainWnd::playTime = nullptr;
-    OnlineTime::onMinute = nullptr;
+    TestSeams::Reset();
 }
 
 TEST(ThemeBackgrounds, BuyingForCoinsIsRefusedUntilTheWalletPays) {
@@ -282,8 +282,8 @@ TEST(ThemeTiles, StarsAndCoinsUnlockSets) {
     Hub hub(11, 2000);
     ASSERT_TRUE(hub.ok);
     int stars = 30, bought = 0;
-    ImgMgr::starSumSource = [&] { return stars; };
-    ImgMgr::themeBoughtHook = [&] { ++bought; };
+    TestSeams::Get().starSum = [&] { return stars; };
+    TestSeams::Get().themeBought = [&] { ++bought; };
     EXPECT_FALSE(ThemeWnd::ThemeLocked(4, 30)) << "a threshold equal to the total is open";
     EXPECT_TRUE(ThemeWnd::ThemeLocked(5, 30));
     EXPECT_EQ(ThemeWnd::ThemePrice(5), (45 - 5) * 80 - 80);
@@ -313,8 +313,7 @@ TEST(ThemeTiles, StarsAndCoinsUnlockSets) {
     t->OnThemeClick(6);  // open by stars: switched on, no dialog
     EXPECT_FALSE(HandleUnlockWnd::Exist());
     EXPECT_EQ(ImgMgr::LvClose[6], 1);
-    ImgMgr::starSumSource = nullptr;
-    ImgMgr::themeBoughtHook = nullptr;
+    TestSeams::Reset();
 }
 
 TEST(UnlockAnnouncement, ShownAfterAWinAndLeadsToTheThemes) {
@@ -328,7 +327,7 @@ TEST(UnlockAnnouncement, ShownAfterAWinAndLeadsToTheThemes) {
     hub.h.Run(1);
     ASSERT_TRUE(LLLookWnd::Exist() && LLLookWnd::Instance()->Visible());
     int announced = 0, after = 0;
-    UnlockWnd::onAnnounced = [&] { ++announced; };
+    TestSeams::Get().onAnnounced = [&] { ++announced; };
 
     UnlockWnd* u = UnlockWnd::Open("t_34", [&] { ++after; });
     ASSERT_TRUE(u && u->Wnd());
@@ -354,7 +353,7 @@ TEST(UnlockAnnouncement, ShownAfterAWinAndLeadsToTheThemes) {
     EXPECT_TRUE(LLLookWnd::Instance()->Visible());
     EXPECT_FALSE(UnlockWnd::Exist());
     EXPECT_EQ(after, 2);
-    UnlockWnd::onAnnounced = nullptr;
+    TestSeams::Reset();
 }
 
 // Pictures for people to look at: the windows in three languages.

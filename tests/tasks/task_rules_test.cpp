@@ -344,10 +344,10 @@ TEST(Achievements, RowsFoldTheirTiers) {
         ASSERT_EQ(page.Units().size(), 2u) << "one row per achievement, plain tasks left out";
         const bool bombFirst = c.progress >= 10;
         const ChengjiuUnit& bomb = page.Units()[bombFirst ? 0 : 1];
-        EXPECT_EQ(bomb._Name, "轰炸机");
+        EXPECT_EQ(bomb.Name_, "轰炸机");
         EXPECT_EQ(bomb.Type_, T::USE_BOM);
-        EXPECT_EQ(bomb._Light, c.light);
-        EXPECT_EQ(bomb._Value, c.value);
+        EXPECT_EQ(bomb.Light_, c.light);
+        EXPECT_EQ(bomb.Value_, c.value);
         EXPECT_EQ(bomb.MaxValue_, c.max);
     }
 }

@@ -21,14 +21,14 @@ constexpr GuideTile kBoards[3][4] = {
 
 }  // namespace
 
-std::vector<LLLBox*>& LLKGuideMgr::GetGuilde(bool isGuide, int& _Step) {
+std::vector<LLLBox*>& LLKGuideMgr::GetGuilde(bool isGuide, int& Step_) {
     Data_.clear();
     if (!isGuide) return Data_;
-    if (_Step >= 0 && _Step < 3) {
-        for (const GuideTile& t : kBoards[_Step])
+    if (Step_ >= 0 && Step_ < 3) {
+        for (const GuideTile& t : kBoards[Step_])
             if (LLLBox* box = PoolExt::GetLLLBox(ImgMgr::Sort[0], t.img, t.x, t.y)) Data_.push_back(box);
     }
-    ++_Step;
+    ++Step_;
     return Data_;
 }
 

@@ -54,8 +54,8 @@ int LLLookAction::RightSelect(const LLLBox& A, const LLLBox& B) {
     return Compare(ColumnKey(B), ColumnKey(A));
 }
 
-bool LLLookAction::FindBox(const std::vector<LLLBox*>& _Box, int x, int y) {
-    return std::any_of(_Box.begin(), _Box.end(), [&](const LLLBox* b) { return b->X == x && b->Y == y; });
+bool LLLookAction::FindBox(const std::vector<LLLBox*>& Box_, int x, int y) {
+    return std::any_of(Box_.begin(), Box_.end(), [&](const LLLBox* b) { return b->X == x && b->Y == y; });
 }
 
 std::vector<LLLKAction> LLLookAction::Directions(int lv) {
@@ -66,20 +66,20 @@ std::vector<LLLKAction> LLLookAction::Directions(int lv) {
     return out;
 }
 
-bool LLLookAction::Change(int Lv_, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
+bool LLLookAction::Change(int Lv_, std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_) {
     const int row = ((Lv_ - 1) % kRows + kRows) % kRows;  // level 0 or below cannot index past the table
     const std::vector<LLLKAction>& cycle = Actions_[static_cast<size_t>(row)];
     const LLLKAction action = cycle[static_cast<size_t>(n) % cycle.size()];
     n = (n + 1) % (1 << 30);  // wraps without breaking any cycle: every row length divides 2^30
     switch (action) {
         case A::DOWN:
-            return OnDown(_Box, _MaxWidth, _MaxHeight);
+            return OnDown(Box_, MaxWidth_, MaxHeight_);
         case A::UP:
-            return OnUp(_Box, _MaxWidth, _MaxHeight);
+            return OnUp(Box_, MaxWidth_, MaxHeight_);
         case A::LEFT:
-            return OnLeft(_Box, _MaxWidth, _MaxHeight);
+            return OnLeft(Box_, MaxWidth_, MaxHeight_);
         case A::RIGHT:
-            return OnRight(_Box, _MaxWidth, _MaxHeight);
+            return OnRight(Box_, MaxWidth_, MaxHeight_);
         case A::NONE:
         case A::RANDOMBOM:
             break;
@@ -87,17 +87,17 @@ bool LLLookAction::Change(int Lv_, std::vector<LLLBox*>& _Box, int _MaxWidth, in
     return false;
 }
 
-bool LLLookAction::OnDown(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
-    return Slide(_Box, _MaxWidth, _MaxHeight, &DownSelect, 0, 1);
+bool LLLookAction::OnDown(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_) {
+    return Slide(Box_, MaxWidth_, MaxHeight_, &DownSelect, 0, 1);
 }
-bool LLLookAction::OnUp(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
-    return Slide(_Box, _MaxWidth, _MaxHeight, &UpSelect, 0, -1);
+bool LLLookAction::OnUp(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_) {
+    return Slide(Box_, MaxWidth_, MaxHeight_, &UpSelect, 0, -1);
 }
-bool LLLookAction::OnLeft(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
-    return Slide(_Box, _MaxWidth, _MaxHeight, &LeftSelect, -1, 0);
+bool LLLookAction::OnLeft(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_) {
+    return Slide(Box_, MaxWidth_, MaxHeight_, &LeftSelect, -1, 0);
 }
-bool LLLookAction::OnRight(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight) {
-    return Slide(_Box, _MaxWidth, _MaxHeight, &RightSelect, 1, 0);
+bool LLLookAction::OnRight(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_) {
+    return Slide(Box_, MaxWidth_, MaxHeight_, &RightSelect, 1, 0);
 }
 
 bool LLLookAction::Slide(std::vector<LLLBox*>& box, int width, int height,

@@ -16,17 +16,17 @@ class LLLookAction {
 
     // Performs this level's slide. True when a slide ran on a non-empty board, even if nothing could
     // move. Every call advances the shared counter `n`, whatever the level.
-    bool Change(int Lv_, std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
+    bool Change(int Lv_, std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_);
     // The slides of a level's cycle in order (UP, DOWN, LEFT, RIGHT only); empty when it never slides.
     static std::vector<LLLKAction> Directions(int lv);
 
     // One slide each; the list is left sorted in the slide's order.
-    bool OnDown(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
-    bool OnUp(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
-    bool OnLeft(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
-    bool OnRight(std::vector<LLLBox*>& _Box, int _MaxWidth, int _MaxHeight);
+    bool OnDown(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_);
+    bool OnUp(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_);
+    bool OnLeft(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_);
+    bool OnRight(std::vector<LLLBox*>& Box_, int MaxWidth_, int MaxHeight_);
 
-    static bool FindBox(const std::vector<LLLBox*>& _Box, int x, int y);
+    static bool FindBox(const std::vector<LLLBox*>& Box_, int x, int y);
 
     // Orderings: negative when A comes first.
     static int LeftSelect(const LLLBox& A, const LLLBox& B);   // left column first, top to bottom

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/TestSeams.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
 #include "data/Serialization.h"
@@ -81,7 +82,8 @@ void ImgMgr::ResetCatalogue() {
 }
 
 int ImgMgr::StarSum() {
-    return starSumSource ? starSumSource() : MyData::GetSumStar();
+    const auto& seam = TestSeams::Get().starSum;
+    return seam ? seam() : MyData::GetSumStar();
 }
 
 void ImgMgr::SetMaxLv(int v) {
@@ -174,7 +176,7 @@ int ImgMgr::GetOpen(int index) {
 void ImgMgr::SetStatus(int index) {
     if (!Write(LvStatus, index, 1, "set")) return;
     TaskMgr::Complete(TaskType::LOCK_THEME);
-    if (themeBoughtHook) themeBoughtHook();
+    if (const auto& seam = TestSeams::Get().themeBought) seam();
 }
 
 void ImgMgr::SetOpen(int index) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,11 +94,6 @@ class ImgMgr {
         kBgIndex;                     // package "UI/bgcom_<id>", picture "zhuti_bg_<id>"
     static inline int SelectBg_ = 0;  // chosen background, a position in these arrays
     static inline std::vector<int> RandomRange_;
-
-    // Counted by the task manager when a set is bought (SetStatus).
-    static inline std::function<void()> themeBoughtHook;
-    // Total stars of the player; the player record's sum unless a test or tool sets another source.
-    static inline std::function<int()> starSumSource;
 
   private:
     static int StarSum();

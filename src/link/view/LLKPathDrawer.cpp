@@ -97,7 +97,7 @@ int LLKPathDrawer::Link(const std::vector<Point>& points, int& henNum, int& shuN
     int turn = 0;
     int animated = 0;
     const unsigned gen = board_.DrawGen();
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     for (size_t k = 0; k + 1 < points.size(); ++k) {
         const Point& a = points[k];
         const Point& b = points[k + 1];
@@ -239,7 +239,7 @@ void LLKPathDrawer::EffectLine(int StarsNum_, int henNum, int shuNum, int base,
     for (Piece* p : tail(LineShuComs_, shuNum)) lines.push_back(p);
     base -= static_cast<int>(n);
     const unsigned gen = board_.DrawGen();
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     GTween::DelayedCall(kStarDelay)
         .SetTarget(target_)
         .OnComplete([this, stars, lines, base, gen, alive, landed] {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LifeGuard.h"
 #include "engine/types.h"
 #include "link/board/Point.h"
 #include "toolkit/GObject.h"
@@ -78,9 +79,9 @@ class LLKPathDrawer {
     std::vector<Piece*> LastHengLine_, LastShuLine_;
     std::vector<engine::Vec2> SavePoint_;
     std::vector<Star*> StarsComs_;
-    std::vector<toolkit::GObjectPtr> YinYesNo_;              // tutorial marks and turn circles on show
-    std::vector<toolkit::GObject*> quans_;                   // the circles among them, in order
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
+    std::vector<toolkit::GObjectPtr> YinYesNo_;  // tutorial marks and turn circles on show
+    std::vector<toolkit::GObject*> quans_;       // the circles among them, in order
+    LifeGuard life_;                             // delayed calls check it
 };
 
 }  // namespace pebblix

@@ -110,7 +110,7 @@ void LLLookViewGuide::GuideSelect(GButton* a, GButton* b) {
     if (!guideA_) guideA_ = a;
     if (!guideB_) guideB_ = b;
     const unsigned gen = board.DrawGen();
-    std::weak_ptr<int> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     auto later = [this, gen, alive](float delay, std::function<void()> fn) {
         GTween::DelayedCall(delay).SetTarget(wnd_.Wnd()).OnComplete([this, gen, alive, fn] {
             if (alive.expired()) return;

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "core/LifeGuard.h"
+
 namespace pebblix {
 
 class LLLookWnd;
@@ -52,7 +54,7 @@ class LLLookViewGuide {
     int guideStep_ = 0;                   // the tutorial board on show (1 to 3), 0 outside the tutorial
     toolkit::GButton* guideA_ = nullptr;  // the linked tutorial pair, kept until the board ends
     toolkit::GButton* guideB_ = nullptr;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed calls check it
+    LifeGuard life_;  // delayed calls check it
 };
 
 }  // namespace pebblix

@@ -117,14 +117,13 @@ void ContinueWnd::Tick(int ms) {
     if (sumTime >= 0) return;
     TouchBtn_ = true;
     if (level_windows::HasIntersVideo()) {
-        const bool shown =
-            level_windows::ShowIntersVideo([this, alive = std::weak_ptr<void>(alive_)](bool ok) {
-                if (alive.expired()) return;
-                if (ok)
-                    Continue();
-                else
-                    close(nullptr);
-            });
+        const bool shown = level_windows::ShowIntersVideo([this, alive = Life()](bool ok) {
+            if (alive.expired()) return;
+            if (ok)
+                Continue();
+            else
+                close(nullptr);
+        });
         if (shown) return;
     }
     close(nullptr);
@@ -148,7 +147,7 @@ void ContinueWnd::Continue() {
         return;
     }
     auto lock = UIUtils::LockTouch();
-    ShowSuccess_->Play([this, lock, alive = std::weak_ptr<void>(alive_)] {
+    ShowSuccess_->Play([this, lock, alive = Life()] {
         if (!alive.expired()) FlyTimeStars(lock);
     });
 }
@@ -168,7 +167,7 @@ void ContinueWnd::FlyTimeStars(const std::shared_ptr<void>& lock) {
     for (int i = 0; i < kTimeStars; ++i) {
         toolkit::GTween::DelayedCall(i * kStarGap)
             .SetTarget(Wnd())
-            .OnComplete([this, root, from, to, duration, landed, lock, alive = std::weak_ptr<void>(alive_)] {
+            .OnComplete([this, root, from, to, duration, landed, lock, alive = Life()] {
                 if (alive.expired()) return;
                 TimeStar* star = TimeStar::GetTimeStar();
                 auto arrive = [this, star, landed, lock, alive] {

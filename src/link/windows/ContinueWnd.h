@@ -73,7 +73,6 @@ class ContinueWnd final : public UIBase<ContinueWnd> {
     double lastMs_ = 0;  // game time of the last countdown step, ms
     bool attention_ = false;
     bool finished_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late ad answers check it
 };
 
 }  // namespace pebblix

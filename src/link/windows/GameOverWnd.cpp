@@ -64,7 +64,7 @@ void GameOverWnd::OnCreate() {
     auto* w = Wnd();
     auto find = [w](const char* path) { return w->GetChildByPath(path); };
     if (auto* o = find("dipanel.starCoin")) StarCoin_ = o->asProgress();
-    if (auto* o = find("dipanel.bar")) _Bar = o->asProgress();
+    if (auto* o = find("dipanel.bar")) Bar_ = o->asProgress();
     NextBtn_ = find("dipanel.NextBtn");
     LookAdsBtn_ = find("dipanel.LookAdsBtn");
     ContinueBtn_ = find("dipanel._ContinueBtn");
@@ -85,7 +85,7 @@ void GameOverWnd::OnCreate() {
     level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
     InitCoin();
     if (auto* coin = find("CoinBtn.icon"))
-        _CoinPos = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
+        CoinPos_ = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
     Update500();
     _taskRed = Vex::Time::TimeMgr::AddInterEvent([this](int, float) { Update500(); }, kUpdateMs);
 }
@@ -109,9 +109,9 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     const int before = _isWin ? StarsBeforeWin(total) : total;
     // The goal this win played toward: read from the total before it, so a win that reaches it fills
     // the bar instead of showing the goal after.
-    _StarLv = ImgMgr::GetNextStar(before);
-    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(_StarLv));
-    if (_Bar) _Bar->SetMax(_StarLv > 0 ? _StarLv : 1);
+    StarLv_ = ImgMgr::GetNextStar(before);
+    if (auto* lv = find("dipanel.lvbtn")) lv->SetText(std::to_string(StarLv_));
+    if (Bar_) Bar_->SetMax(StarLv_ > 0 ? StarLv_ : 1);
     pendingTheme = _isWin ? ImgMgr::UnlockedTheme(before, total) : std::string();
 
     if (!_isWin) {
@@ -127,7 +127,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
                 }
             });
         }
-        if (_Bar) _Bar->SetValue(total);
+        if (Bar_) Bar_->SetValue(total);
         SetBoxTitle(0, 0);
     } else {
         if (starLv > 0) ShowStar(1, 0.7f);
@@ -136,9 +136,9 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
         SetBoxTitle(MyData::Bfb(boxMax), boxMax);
         if (BoxBtn_ && BoxBtn_->grayed()) FlyBoxCoins();
         // The level's stars were recorded as it ended; the bar rises from the earlier total.
-        if (_Bar) {
-            _Bar->SetValue(before);
-            _Bar->TweenValue(std::min<double>(total, _Bar->max()), 1.0f);
+        if (Bar_) {
+            Bar_->SetValue(before);
+            Bar_->TweenValue(std::min<double>(total, Bar_->max()), 1.0f);
         }
         _louyan = PoolsMgr::Get<Firework>();
         if (_louyan) _louyan->SetValue();
@@ -161,19 +161,18 @@ void GameOverWnd::ShowStar(int index, float delay) {
     auto* star = w ? w->GetChildByPath("dipanel.star" + std::to_string(index)) : nullptr;
     if (!star) return;
     star->SetVisible(false);
-    toolkit::GTween::DelayedCall(delay).SetTarget(star).OnComplete(
-        [star, alive = std::weak_ptr<int>(alive_)] {
-            if (alive.expired()) return;
-            star->SetVisible(true);
-            if (auto* com = star->asCom())
-                if (auto* t = com->GetTransition("show")) t->Play();
-            SoundManager::PlayClip("结算星星");
-        });
+    toolkit::GTween::DelayedCall(delay).SetTarget(star).OnComplete([star, alive = Life()] {
+        if (alive.expired()) return;
+        star->SetVisible(true);
+        if (auto* com = star->asCom())
+            if (auto* t = com->GetTransition("show")) t->Play();
+        SoundManager::PlayClip("结算星星");
+    });
 }
 
 void GameOverWnd::FlyBoxCoins() {
     // This level's share flies into the piggy bank, and the button then shows the full count.
-    std::weak_ptr<int> alive = alive_;
+    LifeToken alive = Life();
     toolkit::GTween::DelayedCall(kBoxFlyDelay).SetTarget(BoxBtn_).OnComplete([this, alive] {
         if (alive.expired() || !Wnd() || !BoxBtn_) return;
         auto* w = Wnd();
@@ -222,7 +221,7 @@ void GameOverWnd::Update500() {
 
 void GameOverWnd::LookAds() {
     if (leaving_) return;
-    const bool shown = level_windows::ShowVideo([this, alive = std::weak_ptr<int>(alive_)](bool ok) {
+    const bool shown = level_windows::ShowVideo([this, alive = Life()](bool ok) {
         if (!ok || alive.expired() || leaving_) return;
         const int coins = VideoCoins();
         CoinNum_ = 0;
@@ -261,15 +260,14 @@ void GameOverWnd::close(toolkit::EventContext* ev) {
     if (std::string theme = std::exchange(pendingTheme, {}); isWin && !theme.empty()) {
         // The result stays under the announcement: its theme button hides and re-shows both.
         const bool won = isWin;
-        UIServices::Open("UnlockWnd",
-                         {.text = theme, .done = [this, won, alive = std::weak_ptr<int>(alive_)] {
-                              if (alive.expired()) {
-                                  Next(won, nullptr);
-                                  return;
-                              }
-                              LastStep();
-                              UIBaseWindow::close(nullptr);
-                          }});
+        UIServices::Open("UnlockWnd", {.text = theme, .done = [this, won, alive = Life()] {
+                                           if (alive.expired()) {
+                                               Next(won, nullptr);
+                                               return;
+                                           }
+                                           LastStep();
+                                           UIBaseWindow::close(nullptr);
+                                       }});
         return;
     }
     LastStep();

@@ -32,7 +32,7 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     static constexpr float kBoxLandDelay = 1.05f;  // s after the first sprite
 
     // Where flying coins aim: the coin icon's centre (root coordinates) of the last result window.
-    static inline engine::Vec2 _CoinPos{};
+    static inline engine::Vec2 CoinPos_{};
 
     GameOverWnd() : UIBase("GameOverWnd") {}
     ~GameOverWnd() override;
@@ -62,14 +62,14 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     static void Next(bool won, std::function<void(bool)> cont);
 
     toolkit::GProgressBar* StarCoin_ = nullptr;
-    toolkit::GProgressBar* _Bar = nullptr;
+    toolkit::GProgressBar* Bar_ = nullptr;
     toolkit::GObject* NextBtn_ = nullptr;
     toolkit::GObject* LookAdsBtn_ = nullptr;
     toolkit::GObject* ContinueBtn_ = nullptr;
     toolkit::GObject* BoxBtn_ = nullptr;
     toolkit::GObject* TaskBtn_ = nullptr;
     toolkit::Transition* Btnshow_ = nullptr;
-    int _StarLv = 0;
+    int StarLv_ = 0;
     Firework* _louyan = nullptr;
     std::shared_ptr<Vex::Time::TimeEvent> _taskRed;
     int TimeNum_ = kBtnShowMs;
@@ -79,7 +79,6 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     int bornCount_ = 1;
     bool isWin = false;
     bool leaving_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace pebblix

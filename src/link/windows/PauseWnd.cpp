@@ -4,15 +4,14 @@
 
 #include "core/Msg.h"
 #include "data/LgeLib.h"
-#include "data/MyData.h"
 #include "link/GameCtrl.h"
 #include "link/LLLookCtrl.h"
 #include "link/windows/LevelOutcome.h"
 #include "toolkit/GComponent.h"
-#include "toolkit/GSlider.h"
 #include "toolkit/GTween.h"
 #include "ui/LocalizedText.h"
 #include "ui/UIServices.h"
+#include "ui/UIUtils.h"
 
 namespace pebblix {
 
@@ -47,19 +46,7 @@ void PauseWnd::OnCreate() {
             Close();
         });
     if (auto* o = find("dipanel.shareBtn")) o->onClick.Add([] { Msg::Send(MsgID::OnShare); });
-    auto bindSlider = [&](const char* path, int* value, void (*store)()) {
-        auto* obj = find(path);
-        auto* s = obj ? obj->asSlider() : nullptr;
-        if (!s) return;
-        s->SetMax(100);
-        s->SetValue(*value);
-        s->onChanged.Add([s, value, store] {
-            *value = static_cast<int>(s->value());
-            store();
-        });
-    };
-    bindSlider("dipanel.SoundBtn", &MyData::Sound_, &MyData::SetSound);
-    bindSlider("dipanel.MusicBtn", &MyData::Music_, &MyData::SetMusic);
+    UIUtils::BindVolumeSliders(w);
     SetMText(find("dipanel.ribbon"), "LABEL_PAUSE");
     level_windows::SetLabel(find("dipanel.continueBtn"), level_windows::Lge(LgeLib::Play2));
     level_windows::SetLabel(find("dipanel.homeBtn"), level_windows::Lge(LgeLib::HomeName));

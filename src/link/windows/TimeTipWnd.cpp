@@ -21,13 +21,13 @@ void TimeTipWnd::Show(toolkit::GObject* com) {
     PutBack();
     UIBaseWindow::Show();
     if (!com) return;
-    _Com = com->weak_from_this();
+    Com_ = com->weak_from_this();
     raised_ = toolkit::RaisedObject(com, kTopSorting);
 }
 
 void TimeTipWnd::PutBack() {
     raised_.PutBack();
-    _Com.reset();
+    Com_.reset();
 }
 
 void TimeTipWnd::close(toolkit::EventContext* ev) {

@@ -16,14 +16,14 @@ class TimeTipWnd final : public UIBase<TimeTipWnd> {
     void Show(toolkit::GObject* com);
     using UIBaseWindow::Show;
     void close(toolkit::EventContext* ev) override;
-    toolkit::GObject* Com() const { return _Com.lock().get(); }
+    toolkit::GObject* Com() const { return Com_.lock().get(); }
 
   protected:
     void OnCreate() override;
 
   private:
     void PutBack();
-    std::weak_ptr<toolkit::GObject> _Com;  // the game window may go first
+    std::weak_ptr<toolkit::GObject> Com_;  // the game window may go first
     toolkit::RaisedObject raised_;
 };
 
