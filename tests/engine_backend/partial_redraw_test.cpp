@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -49,6 +50,10 @@ class PartialRedraw : public ::testing::Test {
         platform = test::MakeHeadless(kW, kH);
         ASSERT_NE(platform, nullptr);
         r = &platform->renderer();
+        MakeTextures();
+    }
+
+    void MakeTextures() {
         bg = r->CreateTexture(37, 23, Noise(37, 23, 1, true));
         tex = r->CreateTexture(17, 13, Noise(17, 13, 2));
         nine = r->CreateTexture(24, 24, Noise(24, 24, 3));
@@ -252,6 +257,40 @@ TEST_F(PartialRedraw, ALargeChangeOrANewClearColourDrawsEverything) {
     const std::vector<uint8_t> black = Read();
     EXPECT_EQ(Area(r->lastRedrawn()), kW * kH);
     EXPECT_PIXEL_NEAR(test::At(black, kW, kW / 2, kH / 2), 0, 0, 0, 0);
+}
+
+TEST_F(PartialRedraw, AWindowShowsWhatAWholeRedrawShows) {
+    // The window's buffer is a target texture (GPU) or the window's own surface (software).
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    int opened = 0;
+    for (const char* driver : {"software", ""}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_RENDER_DRIVER", driver, 1);
+        PlatformConfig cfg;
+        cfg.width = kW;
+        cfg.height = kH;
+        std::unique_ptr<Platform> window = CreateWindowedPlatform(cfg);
+        unsetenv("SDL_RENDER_DRIVER");
+        if (!window) continue;
+        ++opened;
+        r = &window->renderer();
+        MakeTextures();
+        Scene s;
+        Draw(s);
+        s.pulse = 1.05f;
+        s.sprite.y += 3.5f;
+        Draw(s);
+        const Rect dirty = r->lastRedrawn();
+        EXPECT_GT(Area(dirty), 0);
+        EXPECT_LT(Area(dirty), r->width() * r->height() / 2);
+        const std::vector<uint8_t> partial = Read();
+        r->Invalidate();
+        Draw(s);
+        EXPECT_EQ(Area(r->lastRedrawn()), r->width() * r->height());
+        EXPECT_EQ(Differing(partial, Read()), 0);
+        r = nullptr;
+    }
+    if (opened == 0) GTEST_SKIP() << "a display is set but no window opened";
 }
 
 }  // namespace
