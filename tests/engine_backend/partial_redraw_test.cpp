@@ -226,6 +226,26 @@ TEST_F(PartialRedraw, SeveralFramesBetweenReadsAddUpAndBackToTheStartRedrawsNoth
     EXPECT_GT(Differing(first, partial), 0);
 }
 
+TEST_F(PartialRedraw, AMoveBelowAPixelThatDrawsTheSamePixelsIsNoChange) {
+    // The software renderer draws upright sprites and fills at whole pixels.
+    Scene s;
+    s.sprite = Rect{40.1f, 30.2f, 33.1f, 21.2f};
+    s.clip = Rect{10.2f, 120.1f, 60, 30};
+    Draw(s);
+    Read();
+    s.sprite = Rect{40.8f, 30.9f, 33.15f, 21.6f};
+    s.clip = Rect{10.4f, 119.8f, 60, 30};  // rounds to the same clip
+    Draw(s);
+    EXPECT_FALSE(r->lastFrameChanged());
+    const std::vector<uint8_t> kept = Read();
+    r->Invalidate();
+    EXPECT_EQ(Differing(kept, Read()), 0) << "a whole redraw of the nudged frame shows the same";
+
+    s.angle += 0.2f;  // a rotated sprite is drawn from its exact corners
+    Draw(s);
+    EXPECT_TRUE(r->lastFrameChanged());
+}
+
 TEST_F(PartialRedraw, ANewTextureAtTheSamePlaceIsAChange) {
     // The label's text changes: the old texture goes and a new one comes, maybe at the same address
     // or id. The frame still has to be drawn.

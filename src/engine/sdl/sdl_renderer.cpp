@@ -362,9 +362,20 @@ void SdlRenderer::SetClip(const Rect* clip) {
     Command c;
     c.kind = clip ? Command::Clip : Command::NoClip;
     if (clip) c.rect = *clip;
+    if (clip) c.at = ToSdl(*clip);
     commands_.push_back(c);
     recClipOn_ = clip != nullptr;
     if (clip) recClip_ = ToSdl(*clip);
+}
+
+void SdlRenderer::Snap(Command& c, const Rect& r) const {
+    const bool upright =
+        c.kind == Command::Fill || (c.sprite.angleDeg == 0 && !c.sprite.flipX && !c.sprite.flipY);
+    const auto tame = [](float v) { return v > -1e6f && v < 1e6f; };  // also false for NaN
+    if (!software_ || !upright || !tame(r.x) || !tame(r.y) || !tame(r.w) || !tame(r.h)) return;
+    c.snapped = true;
+    c.at =
+        SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
 }
 
 SDL_Rect SdlRenderer::BoundsOf(const Command& c) const {
@@ -407,6 +418,7 @@ void SdlRenderer::FillRect(const Rect& r, Color color) {
     c.clipped = recClipOn_;
     c.clip = recClip_;
     c.bounds = BoundsOf(c);
+    Snap(c, r);
     commands_.push_back(c);
 }
 
@@ -428,6 +440,7 @@ void SdlRenderer::Draw(const Sprite& s) {
     c.clipped = recClipOn_;
     c.clip = recClip_;
     c.bounds = BoundsOf(c);
+    Snap(c, s.dst);
     commands_.push_back(c);
 }
 
@@ -514,17 +527,19 @@ bool SdlRenderer::Command::operator==(const Command& o) const {
         case NoClip:
             return true;
         case Clip:
-            return rect == o.rect;
+            return at == o.at;  // the backends clip to whole pixels
         case Fill:
-            return rect == o.rect && color == o.color && bounds == o.bounds && clipped == o.clipped &&
-                   (!clipped || clip == o.clip);
         case Draw:
             break;
     }
+    if (clipped != o.clipped || (clipped && !(clip == o.clip))) return false;
+    // Snapped, the bounds follow from the same whole pixels.
+    const bool same = snapped && o.snapped ? at == o.at : bounds == o.bounds;
+    if (!same) return false;
+    if (kind == Fill) return color == o.color && (snapped || rect == o.rect);
     const Sprite &a = sprite, &b = o.sprite;
-    if (!(bounds == o.bounds) || clipped != o.clipped || (clipped && !(clip == o.clip))) return false;
-    return serial == o.serial && a.src == b.src && a.dst == b.dst && a.tint == b.tint &&
-           a.angleDeg == b.angleDeg && a.pivot == b.pivot && a.flipX == b.flipX && a.flipY == b.flipY &&
+    return serial == o.serial && a.src == b.src && (snapped || (a.dst == b.dst && a.pivot == b.pivot)) &&
+           a.tint == b.tint && a.angleDeg == b.angleDeg && a.flipX == b.flipX && a.flipY == b.flipY &&
            a.blend == b.blend;
 }
 

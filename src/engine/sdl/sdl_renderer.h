@@ -76,6 +76,11 @@ class SdlRenderer final : public Renderer {
         SDL_Rect bounds{};
         SDL_Rect clip{};
         bool clipped = false;
+        // The whole pixels the backend draws at: a clip's rectangle; a fill or an upright sprite on
+        // the software renderer, which truncates its destination (`snapped`). Records that differ
+        // only below a pixel there draw the same picture.
+        SDL_Rect at{};
+        bool snapped = false;
         bool operator==(const Command& o) const;
     };
     // A sprite stretched once to its on-screen size (software renderer): drawing a part of it gives
@@ -119,6 +124,7 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* StretchedFor(const Command& c, bool& made);
     void DropStretched();
     SDL_Rect BoundsOf(const Command& c) const;
+    void Snap(Command& c, const Rect& r) const;
     bool EnsureBackBuffer();
     void DropBackBuffer();
     // The last finished frame as RGBA rows.
