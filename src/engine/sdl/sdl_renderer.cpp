@@ -63,8 +63,8 @@ float Tame(float v) {
 
 // A redraw of more than this share of the screen draws it all (the bookkeeping no longer pays).
 constexpr double kPartialMaxShare = 0.5;
-// Stretched sprites kept, in screens' worth of pixels.
-constexpr int kStretchedScreens = 3;
+// Stretched sprites kept, in screens' worth of pixels (a full-screen background and a panel).
+constexpr int kStretchedScreens = 2;
 // A stretched sprite not drawn for this many rasterizations is let go.
 constexpr uint64_t kStretchedIdle = 240;
 
