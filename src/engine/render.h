@@ -52,8 +52,14 @@ class Renderer {
     // False when the frame just ended drew exactly what the one before it drew: then nothing was
     // drawn or presented, and the screen still shows the same picture.
     virtual bool lastFrameChanged() const { return true; }
-    // The next frame is drawn and presented even when it matches (the window was exposed or resized).
+    // What was drawn is lost (the window was exposed or resized): the next frame is drawn whole and
+    // presented even when it matches.
     virtual void Invalidate() {}
+    // The part of the screen the last drawing of a frame covered: changed frames are drawn only
+    // where they differ from the picture before. Empty when nothing needed drawing.
+    virtual Rect lastRedrawn() const {
+        return Rect{0, 0, static_cast<float>(width()), static_cast<float>(height())};
+    }
 
     // Writes the last finished frame as PNG; false and a log line on failure.
     virtual bool SavePng(const std::string& path) = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/MessagerBase.h"
 #include "core/Msg.h"
@@ -11,6 +12,7 @@
 #include "data/Localization.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "engine/render.h"
 #include "harness/GameHarness.h"
 #include "link/GameCtrl.h"
 #include "link/LLLookCtrl.h"
@@ -20,6 +22,7 @@
 #include "meta/HandleUnlockWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/OnlineTime.h"
+#include "meta/SettingWnd.h"
 #include "meta/ThemeWnd.h"
 #include "meta/UnlockWnd.h"
 #include "toolkit/Controller.h"
@@ -390,6 +393,63 @@ TEST(MainWindowShots, ThreeLanguages) {
         h.Run(1);
         shot("unlock");
     }
+}
+
+}  // namespace
+}  // namespace pebblix
+
+namespace pebblix {
+namespace {
+
+int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+    return n;
+}
+
+// The frame just read drawn again whole: what the partial redraw left must be the same.
+int DifferingFromWholeRedraw(engine::Renderer& r, const std::vector<uint8_t>& partial) {
+    r.Invalidate();
+    std::vector<uint8_t> whole;
+    if (!r.ReadPixels(whole)) return -1;
+    return Differing(partial, whole);
+}
+
+TEST(MainWindowIdle, ThePulseRedrawsOnlyAroundThePlayButtonAndAWindowOpensCleanlyOverIt) {
+    Hub hub(5);
+    ASSERT_TRUE(hub.ok);
+    engine::Renderer& r = hub.h.app().renderer();
+    hub.h.Run(11);  // left alone long enough for the play button to pulse
+    GObject* play = MainWnd::Instance()->Wnd()->GetChildByPath("root.LoginBtn");
+    ASSERT_NE(play, nullptr);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(r.ReadPixels(px));
+    const float screen = static_cast<float>(r.width()) * static_cast<float>(r.height());
+    for (int frame = 0; frame < 3; ++frame) {
+        hub.h.Frames(1);
+        ASSERT_TRUE(r.ReadPixels(px));
+        const engine::Rect d = r.lastRedrawn();
+        EXPECT_GT(d.w * d.h, 0) << "the button moves every frame";
+        EXPECT_LT(d.w * d.h, 0.1f * screen);
+        const engine::Vec2 centre = play->LocalToGlobal({play->width() / 2, play->height() / 2});
+        EXPECT_TRUE(centre.x > d.x && centre.x < d.x + d.w && centre.y > d.y && centre.y < d.y + d.h);
+        EXPECT_EQ(DifferingFromWholeRedraw(r, px), 0);
+    }
+
+    // The settings window opens with its motion over the pulsing hub, frame by frame.
+    TapObject(hub.h, MainWnd::Instance()->Wnd()->GetChild("SettingBtn"));
+    int partial = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        hub.h.Frames(1);
+        ASSERT_TRUE(r.ReadPixels(px));
+        const engine::Rect d = r.lastRedrawn();
+        partial += d.w * d.h > 0 && d.w * d.h < screen;
+        EXPECT_EQ(DifferingFromWholeRedraw(r, px), 0) << "frame " << frame;
+    }
+    EXPECT_TRUE(SettingWnd::Exist() && SettingWnd::Instance()->Visible());
+    EXPECT_GT(partial, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -26,6 +27,46 @@ SDL_Rect ToSdl(const Rect& r) {
     const int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
+
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Far outside any screen, and no float-to-int overflow for wild coordinates.
+float Tame(float v) {
+    return std::fmin(std::fmax(v, -1e6f), 1e6f);
+}
+
+// A redraw of more than this share of the screen draws it all (the bookkeeping no longer pays).
+constexpr double kPartialMaxShare = 0.5;
+// Stretched sprites kept, in screens' worth of pixels (a full-screen background and a panel).
+constexpr int kStretchedScreens = 2;
+// A stretched sprite not drawn for this many rasterizations is let go.
+constexpr uint64_t kStretchedIdle = 240;
 
 void ImageInit() {
     static bool done = false;  // IMG_Init is idempotent and IMG_Quit is never called: others may share it
@@ -77,16 +118,66 @@ SdlRenderer::~SdlRenderer() {
         if (e.grey) SDL_DestroyTexture(e.grey);
     }
     FreeBuried(true);
+    DropStretched();
+    DropBackBuffer();
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
 void SdlRenderer::RefreshSize() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) {
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && (w != w_ || h != h_)) {
         w_ = w;
         h_ = h;
+        // The back buffer is of the old size.
+        DropBackBuffer();
+        DropStretched();
+        backFailed_ = false;
+        shownValid_ = false;
     }
+}
+
+void SdlRenderer::Invalidate() {
+    invalid_ = true;
+    shownValid_ = false;
+    rasterized_ = false;
+    // Target textures may have lost their pixels (a reset target or device): made again on need.
+    if (!inFrame_) {
+        DropBackBuffer();
+        DropStretched();
+    }
+}
+
+Rect SdlRenderer::lastRedrawn() const {
+    const SDL_Rect& r = lastRedrawn_;
+    return Rect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                static_cast<float>(r.h)};
+}
+
+bool SdlRenderer::EnsureBackBuffer() {
+    if (back_) return true;
+    if (backFailed_ || w_ <= 0 || h_ <= 0) return false;
+    back_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, w_, h_);
+    if (!back_) {
+        backFailed_ = true;
+        WarnOnce("back-buffer", std::string("render: no back buffer (") + SDL_GetError() +
+                                    "); every changed frame is drawn whole");
+        return false;
+    }
+    SDL_SetTextureBlendMode(back_, SDL_BLENDMODE_NONE);
+    shownValid_ = false;
+    return true;
+}
+
+void SdlRenderer::DropBackBuffer() {
+    if (back_) SDL_DestroyTexture(back_);
+    back_ = nullptr;
+    if (!surface_) shownValid_ = false;
+}
+
+void SdlRenderer::DropStretched() {
+    for (Stretched& s : stretched_) SDL_DestroyTexture(s.tex);
+    stretched_.clear();
 }
 
 SdlRenderer::Entry* SdlRenderer::Find(TextureId id) {
@@ -108,7 +199,7 @@ TextureId SdlRenderer::Add(SDL_Texture* tex, int w, int h) {
         id = static_cast<TextureId>(table_.size());
         table_.emplace_back();
     }
-    table_[id] = Entry{tex, nullptr, w, h, false};
+    table_[id] = Entry{tex, nullptr, w, h, false, nextSerial_++, 0};
     ++live_;
     return id;
 }
@@ -240,6 +331,7 @@ SDL_Texture* SdlRenderer::GreyOf(Entry& e) {
     }
     e.grey = UploadRgba(e.w, e.h, px.data(), e.w * 4);
     if (!e.grey) e.greyFailed = true;
+    e.greySerial = nextSerial_++;
     return e.grey;
 }
 
@@ -250,6 +342,7 @@ void SdlRenderer::Begin(Color clear) {
     commands_.clear();
     clipOn_ = false;
     clipEmpty_ = false;
+    recClipOn_ = false;
 }
 
 void SdlRenderer::ApplyClip(const Rect* clip) {
@@ -269,7 +362,51 @@ void SdlRenderer::SetClip(const Rect* clip) {
     Command c;
     c.kind = clip ? Command::Clip : Command::NoClip;
     if (clip) c.rect = *clip;
+    if (clip) c.at = ToSdl(*clip);
     commands_.push_back(c);
+    recClipOn_ = clip != nullptr;
+    if (clip) recClip_ = ToSdl(*clip);
+}
+
+void SdlRenderer::Snap(Command& c, const Rect& r) const {
+    const bool upright =
+        c.kind == Command::Fill || (c.sprite.angleDeg == 0 && !c.sprite.flipX && !c.sprite.flipY);
+    const auto tame = [](float v) { return v > -1e6f && v < 1e6f; };  // also false for NaN
+    if (!software_ || !upright || !tame(r.x) || !tame(r.y) || !tame(r.w) || !tame(r.h)) return;
+    c.snapped = true;
+    c.at =
+        SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+}
+
+SDL_Rect SdlRenderer::BoundsOf(const Command& c) const {
+    float x0, y0, x1, y1;
+    const Sprite& s = c.sprite;
+    if (c.kind == Command::Fill) {
+        x0 = c.rect.x, y0 = c.rect.y, x1 = c.rect.x + c.rect.w, y1 = c.rect.y + c.rect.h;
+    } else if (s.angleDeg == 0) {
+        x0 = s.dst.x, y0 = s.dst.y, x1 = s.dst.x + s.dst.w, y1 = s.dst.y + s.dst.h;
+    } else {
+        const double rad = s.angleDeg * (std::numbers::pi / 180.0);
+        const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+        const float cx = s.dst.x + s.pivot.x, cy = s.dst.y + s.pivot.y;
+        const float xs[4] = {s.dst.x, s.dst.x + s.dst.w, s.dst.x + s.dst.w, s.dst.x};
+        const float ys[4] = {s.dst.y, s.dst.y, s.dst.y + s.dst.h, s.dst.y + s.dst.h};
+        x0 = y0 = 1e9f;
+        x1 = y1 = -1e9f;
+        for (int k = 0; k < 4; ++k) {
+            const float dx = xs[k] - cx, dy = ys[k] - cy;
+            const float px = cx + dx * cs - dy * sn, py = cy + dx * sn + dy * cs;
+            x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+        }
+    }
+    // A pixel of margin: filtering and the backends' rounding may touch the pixel beside an edge.
+    const int ix0 = static_cast<int>(std::floor(Tame(x0))) - 1,
+              iy0 = static_cast<int>(std::floor(Tame(y0))) - 1;
+    const int ix1 = static_cast<int>(std::ceil(Tame(x1))) + 1,
+              iy1 = static_cast<int>(std::ceil(Tame(y1))) + 1;
+    SDL_Rect b = Intersect(SDL_Rect{ix0, iy0, ix1 - ix0, iy1 - iy0}, SDL_Rect{0, 0, w_, h_});
+    if (c.clipped) b = Intersect(b, c.clip);
+    return b;
 }
 
 void SdlRenderer::FillRect(const Rect& r, Color color) {
@@ -278,6 +415,10 @@ void SdlRenderer::FillRect(const Rect& r, Color color) {
     c.kind = Command::Fill;
     c.rect = r;
     c.color = color;
+    c.clipped = recClipOn_;
+    c.clip = recClip_;
+    c.bounds = BoundsOf(c);
+    Snap(c, r);
     commands_.push_back(c);
 }
 
@@ -289,9 +430,17 @@ void SdlRenderer::Draw(const Sprite& s) {
     c.kind = Command::Draw;
     c.sprite = s;
     c.tex = e->tex;
+    c.serial = e->serial;
     if (s.grey) {
-        if (SDL_Texture* g = GreyOf(*e)) c.tex = g;
+        if (SDL_Texture* g = GreyOf(*e)) {
+            c.tex = g;
+            c.serial = e->greySerial;
+        }
     }
+    c.clipped = recClipOn_;
+    c.clip = recClip_;
+    c.bounds = BoundsOf(c);
+    Snap(c, s.dst);
     commands_.push_back(c);
 }
 
@@ -371,22 +520,27 @@ void SdlRenderer::DoDraw(const Command& c) {
 }
 
 bool SdlRenderer::Command::operator==(const Command& o) const {
-    // The texture pointers, not the ids: an id may have been reused for other pixels, while a
-    // texture the last record uses cannot be freed before this comparison.
+    // The textures' serials, not the ids or pointers: an id may have been reused for other pixels,
+    // and a record kept for what the back buffer holds may name textures freed since.
     if (kind != o.kind) return false;
     switch (kind) {
         case NoClip:
             return true;
         case Clip:
-            return rect == o.rect;
+            return at == o.at;  // the backends clip to whole pixels
         case Fill:
-            return rect == o.rect && color == o.color;
         case Draw:
             break;
     }
+    if (clipped != o.clipped || (clipped && !(clip == o.clip))) return false;
+    // Snapped, the bounds follow from the same whole pixels.
+    const bool same = snapped && o.snapped ? at == o.at : bounds == o.bounds;
+    if (!same) return false;
+    if (kind == Fill) return color == o.color && (snapped || rect == o.rect);
     const Sprite &a = sprite, &b = o.sprite;
-    return tex == o.tex && a.src == b.src && a.dst == b.dst && a.tint == b.tint && a.angleDeg == b.angleDeg &&
-           a.pivot == b.pivot && a.flipX == b.flipX && a.flipY == b.flipY && a.blend == b.blend;
+    return serial == o.serial && a.src == b.src && (snapped || (a.dst == b.dst && a.pivot == b.pivot)) &&
+           a.tint == b.tint && a.angleDeg == b.angleDeg && a.flipX == b.flipX && a.flipY == b.flipY &&
+           a.blend == b.blend;
 }
 
 void SdlRenderer::End() {
@@ -398,8 +552,7 @@ void SdlRenderer::End() {
     lastClear_ = clear_;
     if (lastChanged_) {
         if (!surface_) {
-            Replay(lastCommands_, lastClear_);
-            SDL_RenderPresent(renderer_);
+            PresentWindow();
         } else {
             rasterized_ = false;  // drawn into the surface when somebody reads it
         }
@@ -415,6 +568,185 @@ void SdlRenderer::Replay(const std::vector<Command>& commands, Color clear) {
     ApplyClip(nullptr);
 }
 
+void SdlRenderer::PresentWindow() {
+    if (software_) {
+        // A software window's surface keeps its pixels between presents: the frame is drawn there
+        // and only what changed is sent to the screen.
+        Rasterize();
+        SDL_RenderFlush(renderer_);
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        if (Empty(lastRedrawn_)) return;
+        if (!window || SDL_UpdateWindowSurfaceRects(window, &lastRedrawn_, 1) != 0)
+            SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (EnsureBackBuffer() && SDL_SetRenderTarget(renderer_, back_) == 0) {
+        Rasterize();
+        SDL_SetRenderTarget(renderer_, nullptr);
+        ApplyClip(nullptr);
+        SDL_RenderCopy(renderer_, back_, nullptr, nullptr);
+    } else {
+        Replay(lastCommands_, lastClear_);
+        shownValid_ = false;
+        lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::Rasterize() {
+    ++rasterCount_;
+    SDL_Rect region{};
+    if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region)) {
+        if (!Empty(region)) ReplayRegion(lastCommands_, lastClear_, region);
+        lastRedrawn_ = region;
+    } else {
+        Replay(lastCommands_, lastClear_);
+        lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
+    }
+    shown_ = lastCommands_;
+    shownClear_ = lastClear_;
+    shownValid_ = true;
+    std::erase_if(stretched_, [&](const Stretched& s) {
+        if (s.used + kStretchedIdle >= rasterCount_) return false;
+        SDL_DestroyTexture(s.tex);
+        return true;
+    });
+}
+
+bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
+                              SDL_Rect& out) const {
+    // Clips are folded into the commands they hold, so only what draws is compared.
+    std::vector<const Command*> a, b;
+    a.reserve(before.size());
+    b.reserve(after.size());
+    for (const Command& c : before)
+        if (c.kind == Command::Fill || c.kind == Command::Draw) a.push_back(&c);
+    for (const Command& c : after)
+        if (c.kind == Command::Fill || c.kind == Command::Draw) b.push_back(&c);
+    size_t p = 0;
+    while (p < a.size() && p < b.size() && *a[p] == *b[p]) ++p;
+    size_t s = 0;
+    while (s < a.size() - p && s < b.size() - p && *a[a.size() - 1 - s] == *b[b.size() - 1 - s]) ++s;
+    // Whatever touches a pixel outside the region is the same in both, in the same order, so the
+    // pixel is too: matched commands keep their order and every unmatched one lies inside.
+    SDL_Rect box{};
+    const size_t na = a.size() - p - s, nb = b.size() - p - s;
+    if (na == nb) {
+        for (size_t i = p; i < p + na; ++i)
+            if (!(*a[i] == *b[i])) box = Union(Union(box, a[i]->bounds), b[i]->bounds);
+    } else {
+        for (size_t i = p; i < p + na; ++i) box = Union(box, a[i]->bounds);
+        for (size_t i = p; i < p + nb; ++i) box = Union(box, b[i]->bounds);
+    }
+    out = Intersect(box, SDL_Rect{0, 0, w_, h_});
+    return static_cast<double>(out.w) * out.h <= kPartialMaxShare * w_ * h_;
+}
+
+void SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region) {
+    SDL_RenderSetClipRect(renderer_, &region);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(renderer_, &region);
+    SDL_Rect current = region;
+    clipEmpty_ = false;
+    for (const Command& c : commands) {
+        if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
+        if (Empty(Intersect(c.bounds, region))) continue;
+        SDL_Texture* stretched = nullptr;
+        if (c.kind == Command::Draw && software_ && !Contains(region, c.bounds)) {
+            // A scaled blit that the region cuts would sample the texture a little differently.
+            bool made = false;
+            stretched = StretchedFor(c, made);
+            if (made) current = SDL_Rect{0, 0, -1, -1};  // the target changed: the clip is gone
+        }
+        const SDL_Rect clip = c.clipped ? Intersect(c.clip, region) : region;
+        if (Empty(clip)) continue;
+        if (!(clip == current)) {
+            SDL_RenderSetClipRect(renderer_, &clip);
+            current = clip;
+        }
+        if (c.kind == Command::Fill) {
+            DoFill(c.rect, c.color);
+        } else if (stretched) {
+            const Sprite& s = c.sprite;
+            SDL_SetTextureBlendMode(stretched,
+                                    s.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(stretched, s.tint.r, s.tint.g, s.tint.b);
+            SDL_SetTextureAlphaMod(stretched, s.tint.a);
+            int tw = 0, th = 0;
+            SDL_QueryTexture(stretched, nullptr, nullptr, &tw, &th);
+            const SDL_FRect dst{s.dst.x, s.dst.y, static_cast<float>(tw), static_cast<float>(th)};
+            SDL_RenderCopyF(renderer_, stretched, nullptr, &dst);
+        } else {
+            DoDraw(c);
+        }
+    }
+    ApplyClip(nullptr);
+}
+
+SDL_Texture* SdlRenderer::StretchedFor(const Command& c, bool& made) {
+    const Sprite& s = c.sprite;
+    if (s.angleDeg != 0 || s.flipX || s.flipY) return nullptr;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, 0, tw, th};
+    if (s.src.w > 0 && s.src.h > 0) src = ToSdl(s.src);
+    // The software renderer's own sizes: it truncates the destination.
+    const int w = static_cast<int>(Tame(s.dst.w)), h = static_cast<int>(Tame(s.dst.h));
+    if ((w == src.w && h == src.h) || w <= 0 || h <= 0) return nullptr;  // unscaled blits clip exactly
+    // A sprite wholly on screen is stretched as its own clip cuts it (the stretch depends on the
+    // cut); one that leaves the screen is stretched whole first, and the clip cuts the copy.
+    const SDL_Rect at{static_cast<int>(Tame(s.dst.x)), static_cast<int>(Tame(s.dst.y)), w, h};
+    SDL_Rect cut{0, 0, w, h};
+    if (c.clipped && Contains(SDL_Rect{0, 0, w_, h_}, at)) {
+        const SDL_Rect visible = Intersect(Intersect(c.clip, SDL_Rect{0, 0, w_, h_}), at);
+        if (Empty(visible)) return nullptr;
+        cut = SDL_Rect{visible.x - at.x, visible.y - at.y, visible.w, visible.h};
+    }
+    for (Stretched& e : stretched_)
+        if (e.serial == c.serial && e.src == src && e.w == w && e.h == h && e.cut == cut) {
+            e.used = rasterCount_;
+            return e.tex;
+        }
+    const int64_t budget = static_cast<int64_t>(kStretchedScreens) * w_ * h_;
+    if (static_cast<int64_t>(w) * h > budget) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    made = true;
+    if (SDL_SetRenderTarget(renderer_, tex) != 0) {
+        SDL_DestroyTexture(tex);
+        SDL_SetRenderTarget(renderer_, previous);
+        return nullptr;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    if (cut.w != w || cut.h != h) SDL_RenderSetClipRect(renderer_, &cut);
+    // The same stretch the renderer does for a whole scaled blit; tint and blend come at the copy.
+    SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    const bool ok = SDL_RenderCopy(renderer_, c.tex, &src, nullptr) == 0;
+    SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!ok) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    int64_t total = static_cast<int64_t>(w) * h;
+    for (const Stretched& e : stretched_) total += static_cast<int64_t>(e.w) * e.h;
+    while (total > budget && !stretched_.empty()) {
+        auto oldest =
+            std::min_element(stretched_.begin(), stretched_.end(),
+                             [](const Stretched& x, const Stretched& y) { return x.used < y.used; });
+        total -= static_cast<int64_t>(oldest->w) * oldest->h;
+        SDL_DestroyTexture(oldest->tex);
+        stretched_.erase(oldest);
+    }
+    stretched_.push_back(Stretched{c.serial, src, w, h, cut, tex, rasterCount_});
+    return tex;
+}
+
 bool SdlRenderer::CaptureLastFrame(std::vector<uint8_t>& rgba, int& w, int& h) {
     if (!haveFrame_) {
         Log::Error("render: no finished frame to read");
@@ -422,7 +754,7 @@ bool SdlRenderer::CaptureLastFrame(std::vector<uint8_t>& rgba, int& w, int& h) {
     }
     if (surface_) {
         if (!rasterized_) {
-            Replay(lastCommands_, lastClear_);
+            Rasterize();
             SDL_RenderFlush(renderer_);
             rasterized_ = true;
         }
@@ -439,6 +771,15 @@ bool SdlRenderer::CaptureLastFrame(std::vector<uint8_t>& rgba, int& w, int& h) {
     }
     w = w_;
     h = h_;
+    if ((back_ || software_) && shownValid_) {
+        // The back buffer (or a software window's surface) holds the last frame.
+        rgba.resize(static_cast<size_t>(w) * h * 4);
+        const bool ok =
+            SDL_SetRenderTarget(renderer_, back_) == 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (ok) return true;
+    }
     SDL_Texture* target = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
         LogSdlError("render: cannot redraw the frame for a screenshot");

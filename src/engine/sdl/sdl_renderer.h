@@ -3,12 +3,14 @@
 // headless backend (SDL's software renderer drawing into a memory surface).
 //
 // Every frame's calls are recorded. A frame whose record equals the last one's is not drawn at all:
-// the screen already shows it (an idle game draws and presents nothing). A window draws a changed
-// record at the end of the frame and keeps it, so that a screenshot can draw the last frame again
-// into a target texture (a back buffer cannot be read after present). Headless, nobody looks at most frames:
-// the record is rasterized into the memory surface only when the frame is read (ReadPixels, SavePng), which
-// keeps scripted runs and tests fast. Textures destroyed while a recorded frame still needs them live on
-// until it is replaced.
+// the screen already shows it (an idle game draws and presents nothing). A changed record is drawn
+// into a back buffer that keeps its pixels (a target texture for a window, the memory surface
+// headless), and only where it differs from what the buffer holds: the commands that were added,
+// removed or changed give a dirty rectangle, and only the commands that meet it are drawn again,
+// clipped to it. A large change, a resize or a lost target draws everything. A window then copies
+// the buffer to the screen and presents. Headless, nobody looks at most frames: the record is
+// rasterized only when the frame is read (ReadPixels, SavePng), which keeps scripted runs and tests
+// fast. Textures destroyed while a recorded frame still needs them live on until it is replaced.
 #include <SDL.h>
 
 #include <cstdint>
@@ -44,7 +46,9 @@ class SdlRenderer final : public Renderer {
     void Draw(const Sprite& s) override;
     void End() override;
     bool lastFrameChanged() const override { return lastChanged_; }
-    void Invalidate() override { invalid_ = true; }
+    // What was drawn is lost: the next rasterization draws the whole frame.
+    void Invalidate() override;
+    Rect lastRedrawn() const override;
     bool SavePng(const std::string& path) override;
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
 
@@ -58,6 +62,7 @@ class SdlRenderer final : public Renderer {
         SDL_Texture* grey = nullptr;  // made on first grey draw
         int w = 0, h = 0;
         bool greyFailed = false;
+        uint64_t serial = 0, greySerial = 0;  // never reused, unlike ids and pointers
     };
     struct Command {
         enum Kind : uint8_t { Clip, NoClip, Fill, Draw } kind = Fill;
@@ -65,8 +70,28 @@ class SdlRenderer final : public Renderer {
         Color color;
         Sprite sprite;
         SDL_Texture* tex = nullptr;  // the texture as it was when drawn (the id may be gone since)
-        SDL_Texture* grey = nullptr;
+        uint64_t serial = 0;         // of `tex`: compares safely after the texture is gone
+        // Fill and Draw: the pixels the command may touch (within its clip and the screen) and the
+        // clip it was recorded under.
+        SDL_Rect bounds{};
+        SDL_Rect clip{};
+        bool clipped = false;
+        // The whole pixels the backend draws at: a clip's rectangle; a fill or an upright sprite on
+        // the software renderer, which truncates its destination (`snapped`). Records that differ
+        // only below a pixel there draw the same picture.
+        SDL_Rect at{};
+        bool snapped = false;
         bool operator==(const Command& o) const;
+    };
+    // A sprite stretched once to its on-screen size (software renderer): drawing a part of it gives
+    // the pixels of drawing it whole, which a clipped scaled blit does not.
+    struct Stretched {
+        uint64_t serial = 0;
+        SDL_Rect src{};
+        int w = 0, h = 0;
+        SDL_Rect cut{};  // the part its clip leaves, in its own pixels
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
     };
     struct Buried {
         SDL_Texture* tex;
@@ -86,6 +111,22 @@ class SdlRenderer final : public Renderer {
     void DoFill(const Rect& r, Color c);
     void DoDraw(const Command& c);
     void Replay(const std::vector<Command>& commands, Color clear);
+    // Draws the recorded frame into the back buffer: only the dirty part when the buffer holds an
+    // earlier frame of this size.
+    void Rasterize();
+    void PresentWindow();
+    // False when the whole screen must be drawn; else `out` is what differs (maybe empty).
+    bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
+                     SDL_Rect& out) const;
+    void ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region);
+    // The stretched copy a partly redrawn scaled sprite is drawn from (software renderer); null when
+    // the sprite draws as it is. `made` says the render target was switched on the way.
+    SDL_Texture* StretchedFor(const Command& c, bool& made);
+    void DropStretched();
+    SDL_Rect BoundsOf(const Command& c) const;
+    void Snap(Command& c, const Rect& r) const;
+    bool EnsureBackBuffer();
+    void DropBackBuffer();
     // The last finished frame as RGBA rows.
     bool CaptureLastFrame(std::vector<uint8_t>& rgba, int& w, int& h);
 
@@ -99,12 +140,24 @@ class SdlRenderer final : public Renderer {
     bool clipEmpty_ = false;  // a clip of no area: nothing draws
     bool clipOn_ = false;
     Rect clipRect_;
+    bool recClipOn_ = false;  // the clip while recording
+    SDL_Rect recClip_{};
     bool inFrame_ = false, haveFrame_ = false, rasterized_ = false;
     uint64_t frame_ = 0;  // frames begun
     std::vector<Command> commands_, lastCommands_;
     std::vector<Buried> buried_;
     Color clear_{}, lastClear_{};
     bool lastChanged_ = true, invalid_ = true;
+    uint64_t nextSerial_ = 1;
+    // What the back buffer holds.
+    std::vector<Command> shown_;
+    Color shownClear_{};
+    bool shownValid_ = false;
+    SDL_Rect lastRedrawn_{};
+    SDL_Texture* back_ = nullptr;  // a window's back buffer
+    bool backFailed_ = false;
+    std::vector<Stretched> stretched_;
+    uint64_t rasterCount_ = 0;
 };
 
 }  // namespace pebblix::engine::sdl
