@@ -266,6 +266,50 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     a->Play(early);
     SleepMs(300);
     EXPECT_TRUE(a->IsPlaying(early));  // looped, as it was told before the device was open
+
+    // Told to loop just after it started, as the game starts its music: it loops.
+    const SourceId music = a->CreateSource();
+    a->SetClip(music, shortClip);
+    a->Play(music);
+    a->SetLoop(music, true);
+    SleepMs(400);
+    EXPECT_TRUE(a->IsPlaying(music)) << "a 0.1 s clip still playing: looped";
+
+    // A long clip is decoded aside: it has its length at once, plays as soon as it is decoded and
+    // counts as playing meanwhile.
+    const ClipId longer = a->LoadClip(Wav(8000, 1, 16, 48000), "six_seconds.wav");
+    ASSERT_NE(longer, 0u);
+    EXPECT_NEAR(a->ClipLength(longer), 6.0f, 0.002f);
+    const SourceId aside = a->CreateSource();
+    a->SetClip(aside, longer);
+    a->Play(aside);
+    a->SetLoop(aside, true);
+    EXPECT_TRUE(a->IsPlaying(aside));
+    for (int i = 0; i < 100; ++i) {
+        SleepMs(10);
+        a->Advance(0.01);
+    }
+    EXPECT_TRUE(a->IsPlaying(aside));
+    EXPECT_NEAR(a->ClipLength(longer), 6.0f, 0.002f) << "the decoded length";
+    a->Stop(aside);
+    EXPECT_FALSE(a->IsPlaying(aside));
+    // One that turns out not to decode: silent, said once, the rest goes on.
+    std::vector<uint8_t> broken = Wav(8000, 1, 16, 48000);
+    broken[20] = 0x55;  // an unknown sample format
+    broken[21] = 0x55;
+    const ClipId bad = a->LoadClip(broken, "broken_long.wav");
+    if (bad != 0) {
+        a->SetClip(aside, bad);
+        a->Play(aside);
+        for (int i = 0; i < 50 && a->IsPlaying(aside); ++i) {
+            SleepMs(10);
+            a->Advance(0.01);
+        }
+        EXPECT_FALSE(a->IsPlaying(aside));
+        a->PlayOneShot(bad, 1.0f);
+    }
+    a->PlayOneShot(shortClip, 1.0f);
+    EXPECT_EQ(a->oneShotCount(), 41u);
 }
 #endif
 
