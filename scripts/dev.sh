@@ -17,6 +17,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3 chromium
   clang-14 libclang-rt-14-dev
   python3-fonttools xvfb python3-pil
+  libvorbis-dev
 )
 
 deps() {

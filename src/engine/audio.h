@@ -14,7 +14,7 @@ using SourceId = uint32_t;  // 0 = no source
 class Audio {
   public:
     virtual ~Audio() = default;
-    // WAV or OGG bytes; 0 and a log line when they do not decode.
+    // WAV or Ogg (Vorbis) bytes; 0 and a log line when they do not decode.
     virtual ClipId LoadClip(std::span<const uint8_t> encoded, std::string_view name) = 0;
     virtual float ClipLength(ClipId clip) const = 0;  // seconds
     virtual void PlayOneShot(ClipId clip, float volume) = 0;

@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "build_paths.h"
 #include "engine/audio.h"
 #include "engine/sdl/audio_backends.h"
 #include "engine_backend/backend_test_util.h"
@@ -73,23 +77,47 @@ void OggPage(std::vector<uint8_t>& b, uint64_t granule, uint32_t serial, const s
     for (uint8_t v : packet) b.push_back(v);
 }
 
-std::vector<uint8_t> OggVorbis(uint32_t rate, uint64_t samples) {
-    std::vector<uint8_t> id{1, 'v', 'o', 'r', 'b', 'i', 's'};
-    Put32(id, 0);
-    id.push_back(2);
-    Put32(id, rate);
-    while (id.size() < 30) id.push_back(0);
+// A clip the build baked (Ogg Vorbis).
+std::vector<uint8_t> Baked(const std::string& name) {
+    std::ifstream in(std::filesystem::path(PEBBLIX_GEN_ASSETS) / "Sound" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An Ogg Opus stream's first page and a last page at `samples` (48 kHz granules, minus the pre-skip).
+std::vector<uint8_t> OggOpus(uint16_t preSkip, uint64_t samples) {
+    std::vector<uint8_t> head{'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2};
+    Put16(head, preSkip);
+    Put32(head, 48000);
+    Put16(head, 0);
+    head.push_back(0);
     std::vector<uint8_t> b;
-    OggPage(b, 0, 7, id);
+    OggPage(b, 0, 7, head);
     OggPage(b, samples / 2, 7, std::vector<uint8_t>(300, 0));
-    OggPage(b, samples, 7, std::vector<uint8_t>(10, 0));
+    OggPage(b, samples + preSkip, 7, std::vector<uint8_t>(10, 0));
     return b;
 }
 
 TEST(ClipLength, WavAndOggHeaders) {
     EXPECT_FLOAT_EQ(*sdl::EncodedClipLength(Wav(44100, 1, 16, 22050)), 0.5f);
     EXPECT_FLOAT_EQ(*sdl::EncodedClipLength(Wav(22050, 2, 8, 44100)), 2.0f);
-    EXPECT_FLOAT_EQ(*sdl::EncodedClipLength(OggVorbis(48000, 96000)), 2.0f);
+    EXPECT_FLOAT_EQ(*sdl::EncodedClipLength(OggOpus(312, 96000)), 2.0f);
+    // Vorbis lengths come from the decoder: exact for the baked clips, nothing for broken headers.
+    const auto alarm = Baked("alarm.ogg");
+    ASSERT_GT(alarm.size(), 1000u);
+    EXPECT_NEAR(*sdl::EncodedClipLength(alarm), 0.5f, 1e-5);
+    EXPECT_NEAR(*sdl::EncodedClipLength(Baked("bg_tune.ogg")), 756000.0f / 22050.0f, 1e-4);
+    const std::vector<uint8_t> headerOnly(alarm.begin(), alarm.begin() + 58);  // the first page
+    EXPECT_FALSE(sdl::EncodedClipLength(headerOnly).has_value());
+    std::vector<uint8_t> spoiled = alarm;
+    std::fill(spoiled.begin() + 180, spoiled.begin() + 700, uint8_t{0x5a});  // into the codebooks
+    EXPECT_FALSE(sdl::EncodedClipLength(spoiled).has_value());
+    // Cut off in the audio: as long as what is left.
+    const auto tune = Baked("bg_tune.ogg");
+    const std::vector<uint8_t> cutOgg(tune.begin(),
+                                      tune.begin() + static_cast<std::ptrdiff_t>(tune.size() / 2));
+    const auto cutLength = sdl::EncodedClipLength(cutOgg);
+    ASSERT_TRUE(cutLength.has_value());
+    EXPECT_NEAR(*cutLength, 756000.0f / 22050.0f / 2, 2.0f);
     const auto full = Wav(8000, 1, 16, 8000);
     const std::vector<uint8_t> cut(full.begin(),
                                    full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2 + 30));
@@ -104,12 +132,12 @@ TEST(SilentAudio, KeepsTheStateOfARealBackend) {
     ASSERT_NE(platform, nullptr);
     Audio& a = platform->audio();
     const ClipId click = a.LoadClip(Wav(44100, 1, 16, 4410), "click.wav");
-    const ClipId music = a.LoadClip(OggVorbis(44100, 441000), "music.ogg");
+    const ClipId music = a.LoadClip(Baked("bg_tune.ogg"), "bg_tune.ogg");
     ASSERT_NE(click, 0u);
     ASSERT_NE(music, 0u);
     EXPECT_NE(click, music);
     EXPECT_NEAR(a.ClipLength(click), 0.1f, 1e-4);
-    EXPECT_NEAR(a.ClipLength(music), 10.0f, 1e-4);
+    EXPECT_NEAR(a.ClipLength(music), 756000.0f / 22050.0f, 1e-4);
     EXPECT_EQ(a.LoadClip(std::vector<uint8_t>{9, 9, 9}, "bad.wav"), 0u);
     EXPECT_EQ(a.ClipLength(0), 0.0f);
     EXPECT_EQ(a.ClipLength(999), 0.0f);
@@ -204,6 +232,9 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     ASSERT_NE(longClip, 0u);
     EXPECT_NEAR(a->ClipLength(shortClip), 0.1f, 0.002f);
     EXPECT_NEAR(a->ClipLength(longClip), 2.0f, 0.002f);
+    const ClipId baked = a->LoadClip(Baked("alarm.ogg"), "alarm.ogg");  // 44.1 kHz mono Vorbis
+    ASSERT_NE(baked, 0u);
+    EXPECT_NEAR(a->ClipLength(baked), 0.5f, 0.002f);
     EXPECT_EQ(a->LoadClip(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}, "bad"), 0u);
     for (int i = 0; i < 40; ++i) a->PlayOneShot(shortClip, 0.5f);  // more than there are channels
     EXPECT_EQ(a->oneShotCount(), 40u);
@@ -235,6 +266,50 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     a->Play(early);
     SleepMs(300);
     EXPECT_TRUE(a->IsPlaying(early));  // looped, as it was told before the device was open
+
+    // Told to loop just after it started, as the game starts its music: it loops.
+    const SourceId music = a->CreateSource();
+    a->SetClip(music, shortClip);
+    a->Play(music);
+    a->SetLoop(music, true);
+    SleepMs(400);
+    EXPECT_TRUE(a->IsPlaying(music)) << "a 0.1 s clip still playing: looped";
+
+    // A long clip is decoded aside: it has its length at once, plays as soon as it is decoded and
+    // counts as playing meanwhile.
+    const ClipId longer = a->LoadClip(Wav(8000, 1, 16, 48000), "six_seconds.wav");
+    ASSERT_NE(longer, 0u);
+    EXPECT_NEAR(a->ClipLength(longer), 6.0f, 0.002f);
+    const SourceId aside = a->CreateSource();
+    a->SetClip(aside, longer);
+    a->Play(aside);
+    a->SetLoop(aside, true);
+    EXPECT_TRUE(a->IsPlaying(aside));
+    for (int i = 0; i < 100; ++i) {
+        SleepMs(10);
+        a->Advance(0.01);
+    }
+    EXPECT_TRUE(a->IsPlaying(aside));
+    EXPECT_NEAR(a->ClipLength(longer), 6.0f, 0.002f) << "the decoded length";
+    a->Stop(aside);
+    EXPECT_FALSE(a->IsPlaying(aside));
+    // One that turns out not to decode: silent, said once, the rest goes on.
+    std::vector<uint8_t> broken = Wav(8000, 1, 16, 48000);
+    broken[20] = 0x55;  // an unknown sample format
+    broken[21] = 0x55;
+    const ClipId bad = a->LoadClip(broken, "broken_long.wav");
+    if (bad != 0) {
+        a->SetClip(aside, bad);
+        a->Play(aside);
+        for (int i = 0; i < 50 && a->IsPlaying(aside); ++i) {
+            SleepMs(10);
+            a->Advance(0.01);
+        }
+        EXPECT_FALSE(a->IsPlaying(aside));
+        a->PlayOneShot(bad, 1.0f);
+    }
+    a->PlayOneShot(shortClip, 1.0f);
+    EXPECT_EQ(a->oneShotCount(), 41u);
 }
 #endif
 

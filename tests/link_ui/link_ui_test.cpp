@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "harness/GameHarness.h"
 #include "link/LLLookCtrl.h"
@@ -11,7 +12,10 @@
 #include "link/board/LLLBox.h"
 #include "link/catalogue/ImgMgr.h"
 #include "link/view/Yindao.h"
+#include "link/windows/BomTipWnd.h"
+#include "link/windows/CuiziTipWnd.h"
 #include "link/windows/GameOverWnd.h"
+#include "link/windows/TimeTipWnd.h"
 #include "meta/MainWnd.h"
 #include "toolkit/GButton.h"
 #include "toolkit/GComponent.h"
@@ -347,15 +351,41 @@ TEST(LinkWindowPlay, PropButtonsReachTheRules) {
     for (GObject* l : w->ShownLines()) EXPECT_EQ(w->LineModel(l), 0);
 }
 
+// Closes a one-time tip of the level when it is up; true when there was one.
+template <class Tip>
+bool AcknowledgeTip(Play& p) {
+    if (!Tip::Exist() || !Tip::Instance()->Wnd()) return false;
+    GObject* ok = Tip::Instance()->Wnd()->GetChildByPath("dipanel.okBtn");
+    if (!ok) return false;
+    p.TapButton(ok);
+    p.h.Run(0.6);
+    return true;
+}
+
 TEST(LinkWindowPlay, HammerTapClearsAPicture) {
     Play p(139);
     LLLookWnd* w = p.wnd();
     ASSERT_NE(w, nullptr);
-    // Match pairs until one carries a hammer.
+    // Match pairs until one carries a hammer: a hammer pair as soon as one links, else the first pair.
+    auto hammerPair = [&]() -> std::pair<GButton*, GButton*> {
+        std::vector<Point> route;
+        auto& tiles = p.logic().Box_;
+        for (LLLBox* h : tiles) {
+            if (!h->isCuizi) continue;
+            for (LLLBox* t : tiles)
+                if (t != h && t->ImgIndex_ == h->ImgIndex_ && p.logic().GetLinePoint(h, t, route, false))
+                    return {w->FindBox(h), w->FindBox(t)};
+        }
+        return {nullptr, nullptr};
+    };
     for (int guard = 0; guard < 80; ++guard) {
+        if (AcknowledgeTip<CuiziTipWnd>(p) || AcknowledgeTip<BomTipWnd>(p) || AcknowledgeTip<TimeTipWnd>(p))
+            continue;  // the level's one-time tips stop every tap on the board while they are up
         std::vector<Point> path;
-        auto [a, b] = p.LinkablePair(&path);
+        auto [a, b] = hammerPair();
+        if (!a) std::tie(a, b) = p.LinkablePair(&path);
         ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
         const bool hammer = w->GetBox(a)->isCuizi || w->GetBox(b)->isCuizi;
         const size_t n = p.logic().Box_.size();
         p.TapButton(a);

@@ -149,10 +149,10 @@ TEST_F(SoundTest, OneShotsPlayAtTheEffectVolume) {
 
 TEST_F(SoundTest, FirstRowOfANameWins) {
     UseTable(
-        "1\t双\talarm.wav\n"
-        "2\t双\tbutton.wav\n"
-        "3\t缺\tnot_there.wav\n"
-        "4\t缺\tbutton.wav\n");
+        "1\t双\talarm.ogg\n"
+        "2\t双\tbutton.ogg\n"
+        "3\t缺\tnot_there.ogg\n"
+        "4\t缺\tbutton.ogg\n");
     const engine::ClipId clip = SoundManager::GetClipData("双");
     ASSERT_NE(clip, 0u);
     const auto& rows = *SoundManager::GetDatas();
@@ -168,7 +168,7 @@ TEST_F(SoundTest, FirstRowOfANameWins) {
 }
 
 TEST_F(SoundTest, UnknownNamesAndMissingClipsAreSaidOnceAndSilent) {
-    UseTable("1\t缺\tnot_there.wav\n2\t空\t\n3\t外\t../config.json\n4\t按钮\tbutton.wav\n");
+    UseTable("1\t缺\tnot_there.ogg\n2\t空\t\n3\t外\t../config.json\n4\t按钮\tbutton.ogg\n");
     LogCapture log;
     const uint64_t before = shots();
     for (int i = 0; i < 3; ++i) {
@@ -183,7 +183,7 @@ TEST_F(SoundTest, UnknownNamesAndMissingClipsAreSaidOnceAndSilent) {
     EXPECT_EQ(shots(), before);
     EXPECT_EQ(log.CountWith("没有这个声音"), 1);
     EXPECT_EQ(log.CountWith("缺"), 1);
-    EXPECT_EQ(log.CountWith("not_there.wav"), 1) << "the line names the file";
+    EXPECT_EQ(log.CountWith("not_there.ogg"), 1) << "the line names the file";
     EXPECT_EQ(log.CountWith("空"), 1);
     EXPECT_EQ(log.CountWith("外"), 1);
     EXPECT_EQ(log.lines.size(), 4u);
@@ -219,28 +219,58 @@ class SoundFilesTest : public ExtraRoot, public SoundTest {
 };
 
 TEST_F(SoundFilesTest, AMissingClipIsLookedForAgainLater) {
-    UseTable("1\t迟到\tlate.wav\n");
+    UseTable("1\t迟到\tlate.ogg\n");
     LogCapture log;
     const uint64_t before = shots();
     SoundManager::PlayClip("迟到", 1);
     EXPECT_EQ(shots(), before);
 
-    const std::vector<char> wav = Read("Sound/button.wav");
-    ASSERT_FALSE(wav.empty());
-    Write("late.wav", wav);
+    const std::vector<char> clip = Read("Sound/button.ogg");
+    ASSERT_FALSE(clip.empty());
+    Write("late.ogg", clip);
     SoundManager::PlayClip("迟到", 1);
     EXPECT_EQ(shots(), before + 1);
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-TEST_F(SoundFilesTest, AClipThatIsNotAudioIsSaidOnce) {
-    Write("noise.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
-    UseTable("1\t噪音\tnoise.wav\n");
-    LogCapture log;
+TEST_F(SoundFilesTest, AClipThatIsNotAudioOrACorruptOggIsSaidOnceAndTheOthersPlay) {
+    const std::vector<char> good = Read("Sound/button.ogg");
+    ASSERT_GT(good.size(), 200u);
+    ASSERT_EQ(std::string(good.begin(), good.begin() + 4), "OggS");
+    // Cut after the first page: the codec's identification header and nothing else.
+    const size_t firstPage = 27 + static_cast<unsigned char>(good[26]) + 30;
+    std::vector<char> spoiled = good;
+    // The codebooks (the third header) written over: the headers no longer decode.
+    std::fill(spoiled.begin() + static_cast<std::ptrdiff_t>(firstPage) + 120, spoiled.begin() + 600, '\x5a');
+    const struct {
+        const char* file;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"text.ogg", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}},
+        {"cut.ogg", std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstPage))},
+        {"spoiled.ogg", spoiled},
+        {"empty.ogg", {}},
+    };
+    std::string table;
+    int id = 1;
+    for (const auto& c : cases) {
+        Write(c.file, c.bytes);
+        table += std::to_string(id++) + "\t" + c.file + "\t" + c.file + "\n";
+    }
+    table += std::to_string(id) + "\t按钮\tbutton.ogg\n";
+    UseTable(table);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        const uint64_t before = shots();
+        for (int i = 0; i < 3; ++i) SoundManager::PlayClip(c.file, 1);
+        EXPECT_EQ(shots(), before);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.file), std::string::npos) << log.lines[0];
+    }
     const uint64_t before = shots();
-    for (int i = 0; i < 3; ++i) SoundManager::PlayClip("噪音", 1);
-    EXPECT_EQ(shots(), before);
-    EXPECT_EQ(log.lines.size(), 1u);
+    SoundManager::PlayClip("按钮", 1);
+    EXPECT_EQ(shots(), before + 1) << "the good clips still play";
 }
 
 TEST_F(SoundTest, LoopPlayersIgnoreTheEffectVolume) {

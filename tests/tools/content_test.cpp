@@ -12,13 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <vorbis/vorbisfile.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/sdl/audio_backends.h"
+#include "synth.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -101,61 +107,43 @@ std::map<std::string, std::string> SoundFiles() {
     return files;
 }
 
-struct Wav {
-    int channels = 0, rate = 0, bits = 0, format = 0;
+// A baked clip decoded the way the game's mixer decodes it (libvorbisfile), as 16-bit samples.
+struct Clip {
+    int channels = 0, rate = 0;
     std::vector<std::int16_t> samples;  // interleaved
     std::string error;
+
+    std::size_t Frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+    double Seconds() const { return rate > 0 ? static_cast<double>(Frames()) / rate : 0.0; }
 };
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-Wav ReadWav(const fs::path& p) {
-    Wav w;
-    const auto b = ReadBytes(p);
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
-        w.error = "not a RIFF/WAVE file";
-        return w;
+Clip ReadOgg(const fs::path& p) {
+    Clip c;
+    OggVorbis_File vf;
+    if (ov_fopen(p.string().c_str(), &vf) != 0) {
+        c.error = "not an Ogg Vorbis file";
+        return c;
     }
-    if (Le32(b, 4) + 8 != b.size()) {
-        w.error = "RIFF size does not match the file";
-        return w;
-    }
-    bool have_fmt = false, have_data = false;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
-                             b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-        const std::size_t size = Le32(b, at + 4);
-        if (at + 8 + size > b.size()) {
-            w.error = "chunk " + id + " runs past the end";
-            return w;
+    const vorbis_info* info = ov_info(&vf, -1);
+    c.channels = info->channels;
+    c.rate = static_cast<int>(info->rate);
+    char buffer[8192];
+    int section = 0;
+    for (;;) {
+        const long n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
+        if (n == 0) break;
+        if (n < 0) {
+            c.error = "decoding error " + std::to_string(n);
+            break;
         }
-        if (id == "fmt " && size >= 16) {
-            w.format = Le16(b, at + 8);
-            w.channels = Le16(b, at + 10);
-            w.rate = static_cast<int>(Le32(b, at + 12));
-            w.bits = Le16(b, at + 22);
-            const auto block = Le16(b, at + 20);
-            const auto byte_rate = Le32(b, at + 16);
-            if (block != w.channels * w.bits / 8 || byte_rate != static_cast<std::uint32_t>(w.rate) * block) {
-                w.error = "inconsistent block align or byte rate";
-                return w;
-            }
-            have_fmt = true;
-        } else if (id == "data") {
-            for (std::size_t i = 0; i + 1 < size; i += 2)
-                w.samples.push_back(static_cast<std::int16_t>(Le16(b, at + 8 + i)));
-            have_data = true;
-        }
-        at += 8 + size + (size & 1);
+        for (long i = 0; i + 1 < n; i += 2)
+            c.samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(buffer[i]) |
+                                                          static_cast<std::uint8_t>(buffer[i + 1]) << 8));
     }
-    if (!have_fmt || !have_data) w.error = "missing fmt or data chunk";
-    return w;
+    ov_clear(&vf);
+    return c;
 }
 
 double Db(double amplitude) {
@@ -281,18 +269,16 @@ TEST(SoundTable, EveryRecipeIsPlayedByARow) {
     for (const auto& [name, url] : SoundFiles()) urls.insert(url);
     for (const auto& e : fs::directory_iterator(kSource / "sounds")) {
         if (e.path().extension() == ".json") {
-            EXPECT_TRUE(urls.contains(e.path().stem().string() + ".wav")) << e.path() << " is never played";
+            EXPECT_TRUE(urls.contains(e.path().stem().string() + ".ogg")) << e.path() << " is never played";
         }
     }
 }
 
-TEST(SoundFiles, AreCleanBalancedPcm) {
+TEST(SoundFiles, AreCleanBalancedVorbis) {
     for (const auto& [name, url] : SoundFiles()) {
         SCOPED_TRACE(name + " (" + url + ")");
-        const Wav w = ReadWav(kGen / "Sound" / url);
+        const Clip w = ReadOgg(kGen / "Sound" / url);
         ASSERT_TRUE(w.error.empty()) << w.error;
-        EXPECT_EQ(w.format, 1);
-        EXPECT_EQ(w.bits, 16);
         EXPECT_TRUE(w.channels == 1 || w.channels == 2);
         EXPECT_TRUE(w.rate == 22050 || w.rate == 44100);
         ASSERT_EQ(w.samples.size() % static_cast<std::size_t>(w.channels), 0u);
@@ -321,8 +307,13 @@ TEST(SoundFiles, AreCleanBalancedPcm) {
         EXPECT_GT(rms_db, -30.0);
         EXPECT_LT(rms_db, -12.0);
         if (!kLoops.contains(name)) {
-            // One-shots start and stop on silence: no click at either end.
-            EXPECT_LT(std::abs(w.samples.front()), 330);
+            // One-shots start and stop on silence: no click at either end. The codec's noise may
+            // lift the very first sample of a sound that starts at once, but never above the steps
+            // of its own attack.
+            int attack_step = 0;
+            for (std::size_t i = 1; i < std::min<std::size_t>(w.samples.size(), w.rate / 200); ++i)
+                attack_step = std::max(attack_step, std::abs(w.samples[i] - w.samples[i - 1]));
+            EXPECT_LT(std::abs(w.samples.front()), std::max(330, attack_step / 2));
             EXPECT_LT(std::abs(w.samples.back()), 330);
         }
     }
@@ -333,7 +324,7 @@ TEST(SoundFiles, LoopsJoinTheirStartWithoutAJump) {
     for (const auto& name : kLoops) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(files.contains(name));
-        const Wav w = ReadWav(kGen / "Sound" / files.at(name));
+        const Clip w = ReadOgg(kGen / "Sound" / files.at(name));
         ASSERT_TRUE(w.error.empty()) << w.error;
         const std::size_t ch = static_cast<std::size_t>(w.channels), frames = w.samples.size() / ch;
         for (std::size_t c = 0; c < ch; ++c) {
@@ -341,18 +332,80 @@ TEST(SoundFiles, LoopsJoinTheirStartWithoutAJump) {
             for (std::size_t f = 1; f < frames; ++f)
                 mean_step += std::abs(w.samples[f * ch + c] - w.samples[(f - 1) * ch + c]);
             mean_step /= static_cast<double>(frames - 1);
+            // The steps the sound itself takes within 10 ms either side of the loop point.
+            int local_step = 0;
+            const std::size_t near = static_cast<std::size_t>(w.rate / 100);
+            for (std::size_t f = 1; f < near; ++f)
+                local_step = std::max(
+                    {local_step, std::abs(w.samples[f * ch + c] - w.samples[(f - 1) * ch + c]),
+                     std::abs(w.samples[(frames - f) * ch + c] - w.samples[(frames - f - 1) * ch + c])});
             const int seam = std::abs(w.samples[c] - w.samples[(frames - 1) * ch + c]);
             EXPECT_LE(seam, std::max(3.0 * mean_step, 64.0)) << "the end does not lead into the start";
+            EXPECT_LE(seam, std::max(local_step / 10, 64)) << "a click where the loop joins";
         }
     }
-    const Wav tune = ReadWav(kGen / "Sound" / files.at("背景"));
+    const Clip tune = ReadOgg(kGen / "Sound" / files.at("背景"));
     const double seconds = static_cast<double>(tune.samples.size()) / tune.channels / tune.rate;
     EXPECT_GE(seconds, 30.0);
     EXPECT_LE(seconds, 60.0);
 }
 
+// What the player hears is what the recipe made: the same length to the sample (Vorbis pads to its
+// block size; the last page's granule must cut that off again, or loops would gap and the alarm
+// drift), the same channels and rate, and the same loudness over time. The game's loaders, the
+// silent one and SDL_mixer's, give each clip that length.
+TEST(SoundFiles, DecodeToWhatTheRecipeRenders) {
+    pebblix::engine::Log::SetQuiet(true);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<pebblix::engine::Audio> mixer = pebblix::engine::sdl::CreateMixerAudio();
+    const bool mixer_open = pebblix::engine::sdl::SoundDeviceOpen(*mixer);
+    unsetenv("SDL_AUDIODRIVER");
+    pebblix::engine::sdl::SilentAudio silent;
+    int checked = 0;
+    for (const auto& [name, url] : SoundFiles()) {
+        SCOPED_TRACE(name + " (" + url + ")");
+        std::ifstream in(kSource / "sounds" / (fs::path(url).stem().string() + ".json"));
+        const auto rendered = pebblix::tools::Render(json::parse(in));
+        const Clip w = ReadOgg(kGen / "Sound" / url);
+        ASSERT_TRUE(w.error.empty()) << w.error;
+        EXPECT_EQ(w.Frames(), rendered.Frames());
+        EXPECT_EQ(w.channels, rendered.channels);
+        EXPECT_EQ(w.rate, rendered.rate);
+
+        // Loudness in 20 ms windows wherever the sound is clearly audible.
+        const std::size_t ch = static_cast<std::size_t>(w.channels);
+        const std::size_t window = static_cast<std::size_t>(w.rate / 50) * ch;
+        const std::size_t n = std::min(w.samples.size(), rendered.samples.size());
+        double worst_db = 0;
+        for (std::size_t at = 0; at + window <= n; at += window) {
+            double a = 0, b = 0;
+            for (std::size_t i = at; i < at + window; ++i) {
+                a += std::pow(rendered.samples[i], 2);
+                b += std::pow(w.samples[i] / 32768.0, 2);
+            }
+            if (10 * std::log10(a / static_cast<double>(window)) < -40) continue;
+            worst_db = std::max(worst_db, std::abs(10 * std::log10(b / a)));
+        }
+        // Vorbis keeps the energy of noise rather than its wave: crackles may move a little.
+        EXPECT_LT(worst_db, 2.0) << "loudness differs from the rendered sound";
+
+        const auto bytes = ReadBytes(kGen / "Sound" / url);
+        const pebblix::engine::ClipId clip = silent.LoadClip(bytes, name);
+        ASSERT_NE(clip, 0u);
+        EXPECT_NEAR(silent.ClipLength(clip), rendered.Seconds(), 0.001);
+        if (mixer_open) {
+            const pebblix::engine::ClipId played = mixer->LoadClip(bytes, name);
+            ASSERT_NE(played, 0u);
+            EXPECT_NEAR(mixer->ClipLength(played), rendered.Seconds(), 0.003);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(kSoundNames.size()));
+    if (!mixer_open) GTEST_SKIP() << "SDL_mixer did not open the dummy driver; the silent loader was checked";
+}
+
 TEST(SoundFiles, AlarmLastsHalfASecondBecauseItIsRepeatedByItsLength) {
-    const Wav w = ReadWav(kGen / "Sound" / SoundFiles().at("警报"));
+    const Clip w = ReadOgg(kGen / "Sound" / SoundFiles().at("警报"));
     ASSERT_TRUE(w.error.empty());
     EXPECT_NEAR(static_cast<double>(w.samples.size()) / w.channels / w.rate, 0.5, 0.001);
 }
@@ -485,15 +538,15 @@ using SoundSynth = ScratchDir;
 
 TEST_F(SoundSynth, SkipsABrokenRecipeAndWrapsALoopsTailToItsStart) {
     Write("sounds/bad.json", R"({"voices": [{"wave": "kazoo"}]})");
-    Write("out/Sound/bad.wav", "left over from a build when the recipe still worked");
+    Write("out/Sound/bad.ogg", "left over from a build when the recipe still worked");
     // One long note starting near the end of a one-second loop: its tail must sound at the start.
     Write(
         "sounds/loop.json",
         R"({"loop": true, "length": 1.0, "rate": 22050, "voices": [{"at": 0.8, "dur": 0.5, "wave": "sine", "freq": 440, "env": {"a": 0.01, "d": 0, "s": 1, "r": 0.05}}]})");
     ASSERT_EQ(Tool(PEBBLIX_SOUNDSYNTH, {{"--recipes", "sounds"}, {"--out", "out"}}), 0) << err_;
     EXPECT_NE(err_.find("bad.json"), std::string::npos) << err_;
-    EXPECT_FALSE(fs::exists(dir_ / "out/Sound/bad.wav")) << "a stale clip would hide the broken recipe";
-    const Wav w = ReadWav(dir_ / "out/Sound/loop.wav");
+    EXPECT_FALSE(fs::exists(dir_ / "out/Sound/bad.ogg")) << "a stale clip would hide the broken recipe";
+    const Clip w = ReadOgg(dir_ / "out/Sound/loop.ogg");
     ASSERT_TRUE(w.error.empty()) << w.error;
     ASSERT_EQ(w.samples.size(), 22050u);
     auto peak_between = [&](double a, double b) {

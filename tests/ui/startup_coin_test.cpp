@@ -43,8 +43,10 @@ TEST(Splash, PlaysShowThenHandsOverToTheMainWindow) {
     toolkit::Transition* show = splash->GetTransition("show");
     ASSERT_NE(show, nullptr);
     EXPECT_TRUE(show->playing());
-    EXPECT_GT(show->totalDuration(), 1.0f);
-    EXPECT_LT(show->totalDuration(), 2.0f);
+    // Long enough to read as a splash, short enough that a returning player is on the main window
+    // within a second of launching.
+    EXPECT_GE(show->totalDuration(), 0.3f);
+    EXPECT_LE(show->totalDuration(), 0.6f);
 
     h.Run(show->totalDuration() - 0.2);
     EXPECT_EQ(shown, 0) << "the main window waits for the end of the splash";

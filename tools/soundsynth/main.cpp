@@ -1,4 +1,4 @@
-// soundsynth: renders every recipe assets/sounds/<name>.json into <out>/Sound/<name>.wav.
+// soundsynth: renders every recipe assets/sounds/<name>.json into <out>/Sound/<name>.ogg (Vorbis).
 //
 //   soundsynth --recipes DIR --out DIR [--stamp FILE] [--quiet]
 //
@@ -14,7 +14,7 @@
 #include "synth.h"
 
 namespace fs = std::filesystem;
-using pebblix::tools::EncodeWav16;
+using pebblix::tools::EncodeOggVorbis;
 using pebblix::tools::Measure;
 using pebblix::tools::Render;
 
@@ -32,6 +32,16 @@ bool WriteIfChanged(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// oggenc's -q 4: no audible difference from the rendered sound, a seventh of the WAV's size. Higher
+// settings are not better at the music's loop point: what decides it is the codec noise at the start.
+constexpr float kQuality = 0.4f;
+
+std::uint32_t Serial(const std::string& name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
 }
 
 int Usage() {
@@ -74,20 +84,20 @@ int main(int argc, char** argv) {
     int skipped = 0;
     std::set<fs::path> written_files;
     for (const fs::path& file : files) {
-        const fs::path wav = sound_dir / (file.stem().string() + ".wav");
+        const fs::path clip = sound_dir / (file.stem().string() + ".ogg");
         try {
             std::ifstream in(file);
             const auto recipe = nlohmann::json::parse(in);
             const auto sound = Render(recipe);
-            if (!WriteIfChanged(wav, EncodeWav16(sound))) {
-                std::cerr << "soundsynth: cannot write " << wav << "\n";
+            if (!WriteIfChanged(clip, EncodeOggVorbis(sound, kQuality, Serial(file.stem().string())))) {
+                std::cerr << "soundsynth: cannot write " << clip << "\n";
                 return 1;
             }
-            written_files.insert(wav.filename());
+            written_files.insert(clip.filename());
             if (!quiet) {
                 const auto levels = Measure(sound);
                 std::printf("soundsynth: %-22s %6.2f s %5d Hz %s peak %6.1f dBFS rms %6.1f dBFS\n",
-                            wav.filename().string().c_str(), sound.Seconds(), sound.rate,
+                            clip.filename().string().c_str(), sound.Seconds(), sound.rate,
                             sound.channels == 1 ? "mono  " : "stereo", levels.peak_db, levels.rms_db);
             }
         } catch (const std::exception& e) {
@@ -95,10 +105,12 @@ int main(int argc, char** argv) {
             ++skipped;
         }
     }
-    // A sound whose recipe is gone or broken must not live on from an earlier build.
+    // A sound whose recipe is gone or broken must not live on from an earlier build (nor the WAV
+    // files earlier builds wrote).
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(sound_dir, ec))
-        if (e.path().extension() == ".wav" && !written_files.contains(e.path().filename()))
+        if ((e.path().extension() == ".wav" || e.path().extension() == ".ogg") &&
+            !written_files.contains(e.path().filename()))
             fs::remove(e.path(), ec);
     const std::size_t written = files.size() - static_cast<std::size_t>(skipped);
     if (quiet) std::printf("soundsynth: %zu sound(s) in %s\n", written, sound_dir.string().c_str());

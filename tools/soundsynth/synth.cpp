@@ -564,40 +564,4 @@ Levels Measure(const Rendered& sound) {
     return levels;
 }
 
-std::vector<std::uint8_t> EncodeWav16(const Rendered& sound) {
-    std::vector<std::uint8_t> out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    const auto data_bytes = static_cast<std::uint32_t>(sound.samples.size() * 2);
-    const auto channels = static_cast<std::uint16_t>(sound.channels);
-    const auto rate = static_cast<std::uint32_t>(sound.rate);
-    out.reserve(44 + data_bytes);
-    tag("RIFF");
-    u32(36 + data_bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    tag("data");
-    u32(data_bytes);
-    for (float s : sound.samples) {
-        long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
-    }
-    return out;
-}
-
 }  // namespace pebblix::tools

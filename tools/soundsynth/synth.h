@@ -40,6 +40,8 @@ struct Levels {
 };
 Levels Measure(const Rendered& sound);
 
-std::vector<std::uint8_t> EncodeWav16(const Rendered& sound);
+// Ogg Vorbis at a VBR quality (-0.1 .. 1.0, as oggenc's -q divided by ten). The decoded stream has
+// exactly the rendered number of frames: the end is trimmed by the last page's granule position.
+std::vector<std::uint8_t> EncodeOggVorbis(const Rendered& sound, float quality, std::uint32_t serial);
 
 }  // namespace pebblix::tools

@@ -12,8 +12,8 @@
 
 namespace pebblix::engine::sdl {
 
-// Length in seconds of WAV (PCM or any format with a data chunk) or Ogg (Vorbis, Opus) bytes read
-// from their headers; nullopt when the bytes are neither.
+// Length in seconds of WAV (PCM or any format with a data chunk), Ogg Vorbis (through libvorbisfile,
+// which also checks the codec headers) or Ogg Opus bytes; nullopt when the bytes are none of these.
 std::optional<float> EncodedClipLength(std::span<const uint8_t> bytes);
 
 class SilentAudio final : public Audio {

@@ -18,6 +18,38 @@ namespace {
 constexpr int kOneShotChannels = 24;  // one-shots beyond these steal the oldest one
 constexpr int kSourceChannels = 8;    // reserved for sources; grows when more play at once
 constexpr int kOneShotGroup = 1;
+// Clips longer than this (the music) are decoded on a thread of their own: decoding and resampling
+// 34 s of music takes a tenth of a second, which would hold up the first frames of the splash.
+constexpr float kDecodeAsideSeconds = 4.0f;
+// A loop switched on this soon after its source started is restarted looped; nobody hears that.
+constexpr Uint64 kRestartLoopMs = 250;
+
+// Decodes into the mixer's format; `error` says why not.
+Mix_Chunk* Decode(std::span<const uint8_t> encoded, std::string& error) {
+    SDL_RWops* rw =
+        encoded.empty() ? nullptr : SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+    // Closed here: SDL_mixer 2.6 leaks the stream on some failures when asked to close it.
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!chunk) error = rw ? Mix_GetError() : "no data";
+    return chunk;
+}
+
+// One clip being decoded aside. The thread owns the bytes; the chunk is taken once it has finished.
+struct DecodeJob {
+    std::vector<uint8_t> bytes;
+    std::string name, error;
+    Mix_Chunk* chunk = nullptr;
+    SDL_Thread* thread = nullptr;
+    SDL_atomic_t done{0};
+
+    // Waits for the thread; the chunk (or null, with `error`) stays here to be taken.
+    void Join() {
+        if (!thread) return;
+        SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+};
 
 int MixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -36,34 +68,51 @@ class MixerAudio final : public Audio {
 
     ~MixerAudio() override {
         Mix_HaltChannel(-1);
-        for (ClipData& c : clips_)
+        for (ClipData& c : clips_) {
+            if (c.decoding) {
+                c.decoding->Join();
+                if (c.decoding->chunk) Mix_FreeChunk(c.decoding->chunk);
+            }
             if (c.chunk) Mix_FreeChunk(c.chunk);
+        }
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     ClipId LoadClip(std::span<const uint8_t> encoded, std::string_view name) override {
-        SDL_RWops* rw =
-            encoded.empty() ? nullptr : SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
-        // Closed here: SDL_mixer 2.6 leaks the stream on some failures when asked to close it.
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        const std::optional<float> known = EncodedClipLength(encoded);
+        if (known && *known > kDecodeAsideSeconds) {
+            auto job = std::make_unique<DecodeJob>();
+            job->bytes.assign(encoded.begin(), encoded.end());
+            job->name = name;
+            job->thread = SDL_CreateThread(
+                [](void* p) {
+                    auto* j = static_cast<DecodeJob*>(p);
+                    j->chunk = Decode(j->bytes, j->error);
+                    SDL_AtomicSet(&j->done, 1);
+                    return 0;
+                },
+                "audio-decode", job.get());
+            if (job->thread) {
+                clips_.push_back(ClipData{nullptr, *known, std::move(job)});
+                return static_cast<ClipId>(clips_.size() - 1);
+            }
+        }
+        std::string error;
+        Mix_Chunk* chunk = Decode(encoded, error);
         if (!chunk) {
-            Log::Error("audio: cannot decode clip " + std::string(name) + ": " + Mix_GetError());
+            Log::Error("audio: cannot decode clip " + std::string(name) + ": " + error);
             return 0;
         }
-        const int bytesPerFrame = std::max(1, channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8));
-        const float length =
-            freq_ > 0 ? static_cast<float>(chunk->alen / bytesPerFrame) / static_cast<float>(freq_) : 0;
-        clips_.push_back(ClipData{chunk, length});
+        clips_.push_back(ClipData{chunk, ChunkSeconds(chunk), nullptr});
         return static_cast<ClipId>(clips_.size() - 1);
     }
 
-    float ClipLength(ClipId clip) const override { return Chunk(clip) ? clips_[clip].length : 0.0f; }
+    float ClipLength(ClipId clip) const override { return Known(clip) ? clips_[clip].length : 0.0f; }
 
     void PlayOneShot(ClipId clip, float volume) override {
-        Mix_Chunk* chunk = Chunk(clip);
+        Mix_Chunk* chunk = Ready(clip, true);
         if (!chunk) return;
         ++oneShots_;
         int ch = Mix_GroupAvailable(kOneShotGroup);
@@ -84,13 +133,19 @@ class MixerAudio final : public Audio {
     void SetClip(SourceId s, ClipId clip) override {
         Source* src = Find(s);
         if (!src) return;
-        if (!Chunk(clip)) clip = 0;
+        if (!Known(clip)) clip = 0;
         if (clip != src->clip) Stop(s);
         src->clip = clip;
     }
 
+    // A source told to loop just after it started (play, then loop) is restarted looped; later, the
+    // change takes effect at the next Play.
     void SetLoop(SourceId s, bool loop) override {
-        if (Source* src = Find(s)) src->loop = loop;  // takes effect at the next Play
+        Source* src = Find(s);
+        if (!src || src->loop == loop) return;
+        src->loop = loop;
+        if (OwnsChannel(s) && Mix_Playing(src->channel) && SDL_GetTicks64() - src->startedAt < kRestartLoopMs)
+            Play(s);
     }
 
     void SetVolume(SourceId s, float volume) override {
@@ -102,13 +157,19 @@ class MixerAudio final : public Audio {
 
     void Play(SourceId s) override {
         Source* src = Find(s);
-        if (!src || !Chunk(src->clip)) return;
+        if (!src || !Known(src->clip)) return;
+        if (!Ready(src->clip, false)) {
+            src->waiting = true;  // starts from Advance once its clip has been decoded
+            return;
+        }
+        src->waiting = false;
         int ch = OwnsChannel(s) ? src->channel : FreeSourceChannel();
         if (ch < 0) return;
         Mix_HaltChannel(ch);
         owner_[ch] = s;
         src->channel = ch;
         Mix_Volume(ch, MixVolume(src->volume));
+        src->startedAt = SDL_GetTicks64();
         if (Mix_PlayChannel(ch, clips_[src->clip].chunk, src->loop ? -1 : 0) < 0) {
             Log::Warn(std::string("audio: cannot play: ") + Mix_GetError());
             owner_[ch] = 0;
@@ -119,6 +180,7 @@ class MixerAudio final : public Audio {
     void Stop(SourceId s) override {
         Source* src = Find(s);
         if (!src) return;
+        src->waiting = false;
         if (OwnsChannel(s)) {
             Mix_HaltChannel(src->channel);
             owner_[src->channel] = 0;
@@ -127,7 +189,8 @@ class MixerAudio final : public Audio {
     }
 
     bool IsPlaying(SourceId s) const override {
-        return OwnsChannel(s) && Mix_Playing(sources_[s].channel) != 0;
+        const Source* src = Find(s);
+        return src && (src->waiting || (OwnsChannel(s) && Mix_Playing(src->channel) != 0));
     }
 
     float Volume(SourceId s) const override {
@@ -142,19 +205,53 @@ class MixerAudio final : public Audio {
 
     uint64_t oneShotCount() const override { return oneShots_; }
 
+    // Starts the sources that were waiting for a clip decoded aside.
+    void Advance(double) override {
+        for (SourceId s = 1; s < sources_.size(); ++s)
+            if (sources_[s].waiting && Ready(sources_[s].clip, false)) Play(s);
+    }
+
   private:
     struct ClipData {
         Mix_Chunk* chunk = nullptr;
         float length = 0;
+        std::unique_ptr<DecodeJob> decoding;  // until the chunk has been taken from it
     };
     struct Source {
         ClipId clip = 0;
         bool loop = false;
+        bool waiting = false;  // asked to play while its clip was still being decoded
         float volume = 1;
         int channel = -1;  // reserved channel while it plays
+        Uint64 startedAt = 0;
     };
 
-    Mix_Chunk* Chunk(ClipId c) const { return c && c < clips_.size() ? clips_[c].chunk : nullptr; }
+    float ChunkSeconds(const Mix_Chunk* chunk) const {
+        const int bytesPerFrame = std::max(1, channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8));
+        return freq_ > 0 ? static_cast<float>(chunk->alen / bytesPerFrame) / static_cast<float>(freq_) : 0;
+    }
+    // A clip that decoded or is being decoded.
+    bool Known(ClipId c) const { return c && c < clips_.size() && (clips_[c].chunk || clips_[c].decoding); }
+    // The clip's samples; a clip still being decoded is waited for when `wait`, else null for now.
+    // A clip whose decoding failed says so once and is silent from then on.
+    Mix_Chunk* Ready(ClipId c, bool wait) {
+        if (!c || c >= clips_.size()) return nullptr;
+        ClipData& clip = clips_[c];
+        if (clip.decoding) {
+            if (!wait && SDL_AtomicGet(&clip.decoding->done) == 0) return nullptr;
+            clip.decoding->Join();
+            clip.chunk = clip.decoding->chunk;
+            if (clip.chunk) {
+                clip.length = ChunkSeconds(clip.chunk);
+            } else {
+                Log::Error("audio: cannot decode clip " + clip.decoding->name + ": " + clip.decoding->error);
+                for (Source& src : sources_)
+                    if (src.clip == c) src.waiting = false;
+            }
+            clip.decoding.reset();
+        }
+        return clip.chunk;
+    }
     Source* Find(SourceId s) { return s && s < sources_.size() ? &sources_[s] : nullptr; }
     const Source* Find(SourceId s) const { return s && s < sources_.size() ? &sources_[s] : nullptr; }
     bool OwnsChannel(SourceId s) const {

@@ -1,4 +1,7 @@
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/log.h"
@@ -54,6 +57,52 @@ std::optional<float> WavLength(std::span<const uint8_t> b) {
     return std::nullopt;
 }
 
+// Ogg Vorbis bytes in memory for libvorbisfile.
+struct MemoryFile {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+
+size_t MemRead(void* out, size_t size, size_t count, void* src) {
+    auto* f = static_cast<MemoryFile*>(src);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (f->bytes.size() - f->pos) / size);
+    std::memcpy(out, f->bytes.data() + f->pos, n * size);
+    f->pos += n * size;
+    return n;
+}
+
+int MemSeek(void* src, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(src);
+    const auto size = static_cast<ogg_int64_t>(f->bytes.size());
+    ogg_int64_t to = offset;
+    if (whence == SEEK_CUR) to += static_cast<ogg_int64_t>(f->pos);
+    if (whence == SEEK_END) to += size;
+    if (to < 0 || to > size) return -1;
+    f->pos = static_cast<size_t>(to);
+    return 0;
+}
+
+long MemTell(void* src) {
+    return static_cast<long>(static_cast<MemoryFile*>(src)->pos);
+}
+
+// The decoder checks all three headers (a clip the mixer cannot play is not given a length) and takes
+// the exact sample count from the last page, as SDL_mixer's decoder does.
+std::optional<float> VorbisLength(std::span<const uint8_t> b) {
+    MemoryFile file{b};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) return std::nullopt;
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t samples = ov_pcm_total(&vf, -1);
+    std::optional<float> length;
+    if (info && info->rate > 0 && samples > 0)
+        length = static_cast<float>(static_cast<double>(samples) / static_cast<double>(info->rate));
+    ov_clear(&vf);
+    return length;
+}
+
 std::optional<float> OggLength(std::span<const uint8_t> b) {
     if (b.size() < 28 || std::memcmp(b.data(), "OggS", 4) != 0) return std::nullopt;
     uint32_t serial = 0, rate = 0, preSkip = 0;
@@ -70,8 +119,8 @@ std::optional<float> OggLength(std::span<const uint8_t> b) {
         const size_t avail = b.size() - (pos + 27 + segments);
         if (first) {
             serial = U32(p + 14);
-            if (avail >= 16 && body[0] == 1 && std::memcmp(body + 1, "vorbis", 6) == 0) {
-                rate = U32(body + 12);
+            if (avail >= 7 && body[0] == 1 && std::memcmp(body + 1, "vorbis", 6) == 0) {
+                return VorbisLength(b);
             } else if (avail >= 16 && std::memcmp(body, "OpusHead", 8) == 0) {
                 preSkip = U16(body + 10);
                 rate = 48000;  // Opus granule positions always count 48 kHz samples
@@ -100,7 +149,7 @@ std::optional<float> EncodedClipLength(std::span<const uint8_t> bytes) {
 ClipId SilentAudio::LoadClip(std::span<const uint8_t> encoded, std::string_view name) {
     const std::optional<float> len = EncodedClipLength(encoded);
     if (!len) {
-        Log::Error("audio: cannot decode clip " + std::string(name) + " (neither WAV nor Ogg)");
+        Log::Error("audio: cannot decode clip " + std::string(name) + " (not a WAV or a readable Ogg file)");
         return 0;
     }
     clips_.push_back(ClipInfo{std::string(name), *len});
@@ -155,7 +204,7 @@ void SilentAudio::Play(SourceId s) {
 
 void SilentAudio::Advance(double seconds) {
     for (Source& src : sources_) {
-        // A clip of unknown length (an OGG without a readable header) plays until it is stopped.
+        // A clip of unknown length plays until it is stopped.
         if (!src.playing || src.loop || src.remaining <= 0) continue;
         src.remaining -= seconds;
         if (src.remaining <= 0) src.playing = false;
