@@ -7,10 +7,16 @@ namespace pebblix::toolkit {
 
 void GImage::SetItem(std::shared_ptr<const PackageItem> item) {
     item_ = std::move(item);
+    use_.Set(item_ ? item_->texture : nullptr);
     if (item_ && width() == 0 && height() == 0) {
         SetSize(item_->size);
         SetSourceSize(item_->size);
     }
+}
+
+void GImage::SetOnStage(bool on) {
+    GObject::SetOnStage(on);
+    use_.SetOn(on);
 }
 
 void GImage::SetColor(Color c) {

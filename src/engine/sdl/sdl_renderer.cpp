@@ -113,18 +113,22 @@ TextureId SdlRenderer::Add(SDL_Texture* tex, int w, int h) {
     return id;
 }
 
-SDL_Texture* SdlRenderer::UploadRgba(int w, int h, const uint8_t* rgba, int pitch) {
+SDL_Texture* SdlRenderer::UploadNative(int w, int h, const uint8_t* pixels) {
     SDL_Texture* tex = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         LogSdlError("render: cannot create a " + std::to_string(w) + "x" + std::to_string(h) + " texture");
         return nullptr;
     }
-    std::vector<uint8_t> converted(static_cast<size_t>(w) * h * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kFormat, converted.data(), w * 4);
-    SDL_UpdateTexture(tex, nullptr, converted.data(), w * 4);
+    SDL_UpdateTexture(tex, nullptr, pixels, w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     return tex;
+}
+
+SDL_Texture* SdlRenderer::UploadRgba(int w, int h, const uint8_t* rgba, int pitch) {
+    std::vector<uint8_t> converted(static_cast<size_t>(w) * h * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kFormat, converted.data(), w * 4);
+    return UploadNative(w, h, converted.data());
 }
 
 TextureId SdlRenderer::CreateTexture(int w, int h, std::span<const uint8_t> rgba) {
@@ -142,6 +146,11 @@ TextureId SdlRenderer::LoadTexture(std::span<const uint8_t> encoded, std::string
         Log::Error("render: no image data for " + std::string(nameForLog));
         return 0;
     }
+    // PNG (all the game's art) decodes straight into the texture's pixel order: one buffer, no
+    // surface copies. Anything else goes through SDL_image.
+    DecodedImage png;
+    std::string why;
+    if (DecodePng(encoded, png, why)) return CreateTextureFromImage(png, nameForLog);
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
     SDL_Surface* img = rw ? IMG_Load_RW(rw, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -159,6 +168,16 @@ TextureId SdlRenderer::LoadTexture(std::span<const uint8_t> encoded, std::string
     const int w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);
     return tex ? Add(tex, w, h) : 0;
+}
+
+TextureId SdlRenderer::CreateTextureFromImage(const DecodedImage& img, std::string_view nameForLog) {
+    if (img.w <= 0 || img.h <= 0 || img.bgra.size() < TextureBytes(img.w, img.h)) {
+        Log::Error("render: no pixels for " + std::string(nameForLog));
+        return 0;
+    }
+    static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "DecodedImage's BGRA bytes are ARGB8888 little-endian");
+    SDL_Texture* tex = UploadNative(img.w, img.h, img.bgra.data());
+    return tex ? Add(tex, img.w, img.h) : 0;
 }
 
 void SdlRenderer::DestroyTexture(TextureId id) {

@@ -36,6 +36,7 @@ class SdlRenderer final : public Renderer {
     int height() const override { return h_; }
     TextureId CreateTexture(int w, int h, std::span<const uint8_t> rgba) override;
     TextureId LoadTexture(std::span<const uint8_t> encoded, std::string_view nameForLog) override;
+    TextureId CreateTextureFromImage(const DecodedImage& img, std::string_view nameForLog) override;
     void DestroyTexture(TextureId id) override;
     TextureSize SizeOf(TextureId id) const override;
     void Begin(Color clear) override;
@@ -77,6 +78,7 @@ class SdlRenderer final : public Renderer {
     const Entry* Find(TextureId id) const;
     TextureId Add(SDL_Texture* tex, int w, int h);
     SDL_Texture* UploadRgba(int w, int h, const uint8_t* rgba, int pitch);
+    SDL_Texture* UploadNative(int w, int h, const uint8_t* pixels);
     SDL_Texture* GreyOf(Entry& e);
     bool ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_t>& rgba);
     void Bury(SDL_Texture* tex);
