@@ -41,6 +41,8 @@ class TextureRef {
     // Loaded, or decoded and waiting for its upload.
     bool ready() const;
     bool decoding() const { return job_ != nullptr; }
+    // The file is missing or does not decode: its images draw the placeholder.
+    bool failed() const { return failed_; }
     void Release();
     // Drops the texture and keeps the page: the next Get or Prefetch decodes it again.
     void Unload();

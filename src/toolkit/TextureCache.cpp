@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "engine/log.h"
 #include "toolkit/PackageItem.h"
 #include "toolkit/UIConfig.h"
@@ -23,6 +25,9 @@ struct CacheState {
     size_t budgetPages = TextureCache::kDefaultUnusedPages;
     int64_t pumps = 0;
     TextureStats stats;
+    engine::TextureId placeholder = 0;
+    engine::Renderer* placeholderRenderer = nullptr;
+    uint32_t placeholderGeneration = 0;
 };
 
 CacheState& State() {
@@ -37,6 +42,27 @@ std::set<std::string, std::less<>>& ReportedFiles() {
 
 void ReportOnce(const std::string& path, const std::string& message) {
     if (ReportedFiles().insert(path).second) engine::Log::Error(message);
+}
+
+// Walks a component's file for ui:// urls; `seen` stops loops and repeats.
+int PrefetchUrl(std::string_view url, std::set<std::string, std::less<>>& seen, int depth) {
+    if (depth > 16 || !seen.insert(std::string(url)).second) return 0;
+    // Silent about what is missing: the window that opens says so once.
+    std::string pkg, name;
+    if (!UIPackage::ParseURL(url, pkg, name)) return 0;
+    const UIPackage* p = UIPackage::GetByName(pkg);
+    auto item = p ? p->GetItem(name) : nullptr;
+    if (!item) return 0;
+    if (item->type == PackageItemType::Image) {
+        if (!item->texture || item->texture->ready() || item->texture->decoding()) return 0;
+        item->texture->Prefetch();
+        return item->texture->decoding() ? 1 : 0;
+    }
+    if (!item->doc) return 0;
+    int n = 0;
+    for (const pugi::xpath_node& x : item->doc->select_nodes("//@*[starts-with(., 'ui://')]"))
+        n += PrefetchUrl(x.attribute().value(), seen, depth + 1);
+    return n;
 }
 
 }  // namespace
@@ -250,9 +276,16 @@ void TextureCache::Pump() {
     CacheState& s = State();
     ++s.pumps;
     if (!s.decoding.empty()) {
+        // A few megabytes of uploads a frame at most: pages decoded together arrive over frames.
+        size_t uploaded = 0;
         const std::vector<TextureRef*> decoding(s.decoding.begin(), s.decoding.end());
-        for (TextureRef* t : decoding)
-            if (s.decoding.count(t) && t->job_ && engine::ImageDecodeQueue::Done(*t->job_)) t->Finish();
+        for (TextureRef* t : decoding) {
+            if (uploaded >= kUploadBytesPerPump) break;
+            if (s.decoding.count(t) && t->job_ && engine::ImageDecodeQueue::Done(*t->job_)) {
+                t->Finish();
+                uploaded += std::max<size_t>(t->bytes(), 1);
+            }
+        }
     }
     if (!s.held.empty()) {
         const std::vector<TextureRef*> held(s.held.begin(), s.held.end());
@@ -263,6 +296,25 @@ void TextureCache::Pump() {
             if (t->users_ == 0 && t->Current()) Unused(*t);
         }
     }
+}
+
+engine::TextureId TextureCache::Placeholder() {
+    CacheState& s = State();
+    engine::Renderer* r = Services().renderer;
+    if (!r) return 0;
+    if (s.placeholder && s.placeholderRenderer == r && s.placeholderGeneration == ServicesGeneration())
+        return s.placeholder;
+    static const uint8_t kGrey[4 * 4] = {170, 170, 170, 160, 170, 170, 170, 160,
+                                         170, 170, 170, 160, 170, 170, 170, 160};
+    s.placeholder = r->CreateTexture(2, 2, kGrey);
+    s.placeholderRenderer = r;
+    s.placeholderGeneration = ServicesGeneration();
+    return s.placeholder;
+}
+
+int TextureCache::PrefetchComponent(std::string_view url) {
+    std::set<std::string, std::less<>> seen;
+    return PrefetchUrl(url, seen, 0);
 }
 
 bool TextureCache::Prefetch(std::string_view url) {

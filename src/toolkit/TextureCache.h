@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/render.h"
+
 namespace pebblix::toolkit {
 
 class TextureRef;
@@ -29,6 +31,8 @@ class TextureCache {
     static constexpr size_t kDefaultUnusedPages = 8;
     // Pumps a prefetched page is kept for its first user before it counts as unused.
     static constexpr int64_t kPrefetchHold = 600;
+    // Bytes of finished decodes a pump uploads (the first page is always taken).
+    static constexpr size_t kUploadBytesPerPump = size_t{3} << 20;
 
     static void SetUnusedBudget(size_t bytes, size_t pages);
     static size_t unusedBytes();
@@ -38,6 +42,12 @@ class TextureCache {
     // Starts decoding the page of a package image ("ui://Game/board_bg") ahead of need. False when
     // there is no such image.
     static bool Prefetch(std::string_view url);
+    // Prefetches every image a component names (its own and those of the components inside it), so
+    // that a window about to open finds its pages decoded. Returns how many pages were asked for.
+    static int PrefetchComponent(std::string_view url);
+    // A small grey square drawn, stretched, where a page did not load, so that the missing picture
+    // shows as a box rather than as a hole (a tile without a face cannot be played). 0 without a renderer.
+    static engine::TextureId Placeholder();
     static const TextureStats& stats();
     static void ResetStats();
 

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -74,7 +75,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
 SdlRenderer::~SdlRenderer() {
     for (Entry& e : table_) {
         if (e.tex) SDL_DestroyTexture(e.tex);
-        if (e.grey) SDL_DestroyTexture(e.grey);
+        for (const GreyPiece& g : e.greys) SDL_DestroyTexture(g.tex);
     }
     FreeBuried(true);
     SDL_DestroyRenderer(renderer_);
@@ -108,7 +109,7 @@ TextureId SdlRenderer::Add(SDL_Texture* tex, int w, int h) {
         id = static_cast<TextureId>(table_.size());
         table_.emplace_back();
     }
-    table_[id] = Entry{tex, nullptr, w, h, false};
+    table_[id] = Entry{tex, {}, w, h, false};
     ++live_;
     return id;
 }
@@ -184,7 +185,7 @@ void SdlRenderer::DestroyTexture(TextureId id) {
     Entry* e = Find(id);
     if (!e) return;
     Bury(e->tex);
-    if (e->grey) Bury(e->grey);
+    for (const GreyPiece& g : e->greys) Bury(g.tex);
     *e = Entry{};
     free_.push_back(id);
     --live_;
@@ -195,7 +196,8 @@ TextureSize SdlRenderer::SizeOf(TextureId id) const {
     return e ? TextureSize{e->w, e->h} : TextureSize{};
 }
 
-bool SdlRenderer::ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_t>& rgba) {
+bool SdlRenderer::ReadTexture(SDL_Texture* tex, const SDL_Rect& region, std::vector<uint8_t>& rgba) {
+    const int w = region.w, h = region.h;
     // Textures are write-only on the GPU: draw this one alone into a target texture and read that.
     SDL_Texture* target = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
@@ -213,7 +215,7 @@ bool SdlRenderer::ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        ok = SDL_RenderCopy(renderer_, tex, nullptr, nullptr) == 0;
+        ok = SDL_RenderCopy(renderer_, tex, &region, nullptr) == 0;
         SDL_SetTextureColorMod(tex, r, g, b);
         SDL_SetTextureAlphaMod(tex, a);
         SDL_SetTextureBlendMode(tex, mode);
@@ -243,10 +245,24 @@ void SdlRenderer::FreeBuried(bool all) {
     });
 }
 
-SDL_Texture* SdlRenderer::GreyOf(Entry& e) {
-    if (e.grey || e.greyFailed) return e.grey;
+SDL_Texture* SdlRenderer::GreyOf(Entry& e, const Rect& src, Rect& local) {
+    if (e.greyFailed) return nullptr;
+    SDL_Rect region{0, 0, e.w, e.h};
+    if (src.w > 0 && src.h > 0) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(src.x)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(src.y)) - 1);
+        const int x1 = std::min(e.w, static_cast<int>(std::ceil(src.x + src.w)) + 1);
+        const int y1 = std::min(e.h, static_cast<int>(std::ceil(src.y + src.h)) + 1);
+        if (x1 > x0 && y1 > y0) region = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    local = src.w > 0 && src.h > 0 ? Rect{src.x - region.x, src.y - region.y, src.w, src.h}
+                                   : Rect{0, 0, static_cast<float>(e.w), static_cast<float>(e.h)};
+    for (const GreyPiece& g : e.greys)
+        if (g.region.x == region.x && g.region.y == region.y && g.region.w == region.w &&
+            g.region.h == region.h)
+            return g.tex;
     std::vector<uint8_t> px;
-    if (!ReadTexture(e.tex, e.w, e.h, px)) {
+    if (!ReadTexture(e.tex, region, px)) {
         e.greyFailed = true;
         WarnOnce("grey",
                  std::string("render: cannot make grey copies (") + SDL_GetError() + "); drawing in colour");
@@ -257,9 +273,13 @@ SDL_Texture* SdlRenderer::GreyOf(Entry& e) {
         const unsigned y = (299u * px[i] + 587u * px[i + 1] + 114u * px[i + 2] + 500u) / 1000u;
         px[i] = px[i + 1] = px[i + 2] = static_cast<uint8_t>(y);
     }
-    e.grey = UploadRgba(e.w, e.h, px.data(), e.w * 4);
-    if (!e.grey) e.greyFailed = true;
-    return e.grey;
+    SDL_Texture* grey = UploadRgba(region.w, region.h, px.data(), region.w * 4);
+    if (!grey) {
+        e.greyFailed = true;
+        return nullptr;
+    }
+    e.greys.push_back(GreyPiece{region, grey});
+    return grey;
 }
 
 void SdlRenderer::Begin(Color clear) {
@@ -309,7 +329,11 @@ void SdlRenderer::Draw(const Sprite& s) {
     c.sprite = s;
     c.tex = e->tex;
     if (s.grey) {
-        if (SDL_Texture* g = GreyOf(*e)) c.tex = g;
+        Rect local;
+        if (SDL_Texture* g = GreyOf(*e, s.src, local)) {
+            c.tex = g;
+            c.sprite.src = local;
+        }
     }
     commands_.push_back(c);
 }

@@ -54,9 +54,15 @@ class SdlRenderer final : public Renderer {
   private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
 
+    // A grey copy of one region of a texture (an item of an atlas page, with a pixel of margin for
+    // filtering), made on the region's first grey draw: a page is not copied whole for one button.
+    struct GreyPiece {
+        SDL_Rect region;
+        SDL_Texture* tex = nullptr;
+    };
     struct Entry {
         SDL_Texture* tex = nullptr;
-        SDL_Texture* grey = nullptr;  // made on first grey draw
+        std::vector<GreyPiece> greys;
         int w = 0, h = 0;
         bool greyFailed = false;
     };
@@ -79,8 +85,9 @@ class SdlRenderer final : public Renderer {
     TextureId Add(SDL_Texture* tex, int w, int h);
     SDL_Texture* UploadRgba(int w, int h, const uint8_t* rgba, int pitch);
     SDL_Texture* UploadNative(int w, int h, const uint8_t* pixels);
-    SDL_Texture* GreyOf(Entry& e);
-    bool ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_t>& rgba);
+    // The grey copy of the part of `e` that `src` shows, and `src` in that copy's pixels.
+    SDL_Texture* GreyOf(Entry& e, const Rect& src, Rect& local);
+    bool ReadTexture(SDL_Texture* tex, const SDL_Rect& region, std::vector<uint8_t>& rgba);
     void Bury(SDL_Texture* tex);
     void FreeBuried(bool all);
     void ApplyClip(const Rect* clip);
