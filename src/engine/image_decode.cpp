@@ -43,8 +43,10 @@ bool DecodePng(std::span<const uint8_t> encoded, DecodedImage& out, std::string&
 }
 
 ImageDecodeQueue& ImageDecodeQueue::Shared() {
-    static ImageDecodeQueue queue;
-    return queue;
+    // Never destroyed: pages released during the exit's static destruction may still wait on it.
+    // The worker sleeps on its condition until the process ends.
+    static ImageDecodeQueue* queue = new ImageDecodeQueue();
+    return *queue;
 }
 
 ImageDecodeQueue::~ImageDecodeQueue() {

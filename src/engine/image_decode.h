@@ -46,7 +46,7 @@ class ImageDecodeQueue {
     };
     using JobPtr = std::shared_ptr<Job>;
 
-    // The process's queue; its thread starts on first use and is joined at exit.
+    // The process's queue; its thread starts on first use.
     static ImageDecodeQueue& Shared();
     ~ImageDecodeQueue();
 

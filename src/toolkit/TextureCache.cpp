@@ -31,17 +31,14 @@ struct CacheState {
 };
 
 CacheState& State() {
-    static CacheState s;
-    return s;
+    // Never destroyed: packages left at exit release their pages during static destruction.
+    static CacheState* s = new CacheState();
+    return *s;
 }
 
-std::set<std::string, std::less<>>& ReportedFiles() {
-    static std::set<std::string, std::less<>> r;
-    return r;
-}
-
-void ReportOnce(const std::string& path, const std::string& message) {
-    if (ReportedFiles().insert(path).second) engine::Log::Error(message);
+// A page fails once: it is marked and never read again, so each says so once.
+void ReportOnce(const std::string& message) {
+    engine::Log::Error(message);
 }
 
 // Walks a component's file for ui:// urls; `seen` stops loops and repeats.
@@ -93,7 +90,7 @@ std::optional<std::vector<uint8_t>> TextureRef::TakeBytes() {
     if (!b) {
         failed_ = true;
         ++TextureCache::mutableStats().failed;
-        ReportOnce(path_, "UI: missing image file " + path_ + "; its images draw nothing");
+        ReportOnce("UI: missing image file " + path_ + "; its images show a grey box");
     }
     return b;
 }
@@ -125,7 +122,7 @@ engine::TextureId TextureRef::Finish() {
     if (!job->ok) {
         failed_ = true;
         ++TextureCache::mutableStats().failed;
-        ReportOnce(path_, "UI: cannot decode " + path_ + " (" + job->error + "); its images draw nothing");
+        ReportOnce("UI: cannot decode " + path_ + " (" + job->error + "); its images show a grey box");
         return 0;
     }
     id_ = r->CreateTextureFromImage(job->image, path_);
