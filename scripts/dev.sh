@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcxxopts-dev libspdlog-dev
-  libfribidi-dev libunibreak-dev
+  libfribidi-dev libunibreak-dev libpng-dev
   librsvg2-dev libcairo2-dev libfreetype-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3 chromium

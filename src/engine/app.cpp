@@ -7,6 +7,9 @@
 #include "engine/log.h"
 #include "engine/perf.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,8 +30,24 @@ bool App::HasCurrent() {
     return g_current != nullptr;
 }
 
+namespace {
+
+// Texture pages and decode buffers are megabytes each and come and go with windows. glibc raises its
+// mmap threshold to the largest block freed so far, after which such blocks are carved from the heap
+// (and from the decode thread's arena) and stay resident once freed. A fixed threshold keeps them
+// mapped on their own, so a dropped page gives its memory back at once.
+void KeepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 App::App(AppOptions options, std::unique_ptr<Platform> platform)
     : options_(std::move(options)), clock_(std::make_unique<Clock>()), resources_(options_.assetRoots) {
+    KeepLargeBlocksMapped();
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     if (!dataDir_.empty()) std::filesystem::create_directories(dataDir_, ec);

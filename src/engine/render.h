@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/image_decode.h"
 #include "engine/types.h"
 
 namespace pebblix::engine {
@@ -42,6 +43,12 @@ class Renderer {
     // PNG (or any format the image library reads); 0 and a log line when it does not decode.
     virtual TextureId LoadTexture(std::span<const uint8_t> encoded, std::string_view nameForLog) = 0;
     virtual void DestroyTexture(TextureId id) = 0;
+    // Decoding apart from uploading: the decoder may run on any thread; the upload is the main
+    // thread's. The default upload goes through CreateTexture.
+    virtual ImageDecodeFn imageDecoder() const { return &DecodePng; }
+    virtual TextureId CreateTextureFromImage(const DecodedImage& img, std::string_view nameForLog);
+    // Bytes of pixel memory a texture of w x h takes.
+    static size_t TextureBytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
     virtual TextureSize SizeOf(TextureId id) const = 0;
 
     virtual void Begin(Color clear) = 0;

@@ -2,15 +2,22 @@
 
 #include "toolkit/Gear.h"
 #include "toolkit/Painter.h"
+#include "toolkit/TextureCache.h"
 
 namespace pebblix::toolkit {
 
 void GImage::SetItem(std::shared_ptr<const PackageItem> item) {
     item_ = std::move(item);
+    use_.Set(item_ ? item_->texture : nullptr);
     if (item_ && width() == 0 && height() == 0) {
         SetSize(item_->size);
         SetSourceSize(item_->size);
     }
+}
+
+void GImage::SetOnStage(bool on) {
+    GObject::SetOnStage(on);
+    use_.SetOn(on);
 }
 
 void GImage::SetColor(Color c) {
@@ -24,7 +31,12 @@ void GImage::DrawItem(Painter& painter, const PackageItem& item, const Rect& rec
     if (!item.texture) return;
     if (painter.Culled(world, rect)) return;  // before the texture, so parked objects never load theirs
     const engine::TextureId tex = item.texture->Get();
-    if (!tex) return;
+    if (!tex) {
+        if (item.texture->failed())
+            if (const engine::TextureId p = TextureCache::Placeholder())
+                painter.DrawQuad(p, {0, 0, 2, 2}, rect, world, tint, grey);
+        return;
+    }
     const bool stretched = rect.w != item.size.x || rect.h != item.size.y;
     if (item.hasNine && stretched)
         painter.DrawNine(tex, item.src, item.nine, rect, world, tint, grey);

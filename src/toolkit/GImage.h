@@ -29,8 +29,12 @@ class GImage : public GObject {
     static void DrawItem(Painter& painter, const PackageItem& item, const Rect& rect, const Affine& world,
                          Color tint, bool grey);
 
+  protected:
+    void SetOnStage(bool on) override;
+
   private:
     std::shared_ptr<const PackageItem> item_;
+    TextureUse use_;
     Color color_{255, 255, 255, 255};
     FlipType flip_ = FlipType::None;
 };

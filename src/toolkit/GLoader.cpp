@@ -18,6 +18,7 @@ GLoader::~GLoader() {
 
 void GLoader::ClearContent() {
     image_.reset();
+    imageUse_.Set(nullptr);
     if (content_) {
         if (content_->onStage_) content_->SetOnStage(false);
         content_->loaderOwner_ = nullptr;
@@ -33,6 +34,7 @@ void GLoader::SetURL(const std::string& url) {
         if (auto item = UIPackage::GetItemByURL(url)) {
             if (item->type == PackageItemType::Image) {
                 image_ = std::move(item);
+                imageUse_.Set(image_->texture);
             } else if (GObjectPtr obj = UIPackage::CreateObjectFromURL(url)) {
                 content_ = std::move(obj);
                 content_->loaderOwner_ = this;
@@ -162,6 +164,7 @@ void GLoader::Draw(Painter& painter, const Affine& world, float alpha, bool grey
 
 void GLoader::SetOnStage(bool on) {
     GObject::SetOnStage(on);
+    imageUse_.SetOn(on);
     if (content_) content_->SetOnStage(on);
 }
 

@@ -61,6 +61,7 @@ class GLoader : public GObject {
 
     std::string url_;
     std::shared_ptr<const PackageItem> image_;
+    TextureUse imageUse_;
     GObjectPtr content_;
     LoaderFill fill_ = LoaderFill::None;
     AlignH align_ = AlignH::Left;

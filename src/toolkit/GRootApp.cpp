@@ -6,6 +6,7 @@
 #include "engine/run_scope.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextureCache.h"
 #include "toolkit/Ticker.h"
 #include "toolkit/UIConfig.h"
 #include "toolkit/UIPackage.h"
@@ -33,6 +34,7 @@ std::shared_ptr<GRoot> GRoot::CreateForApp(engine::App& app, int designWidth, in
     const int ui = app.AddFrameHook(engine::FramePhase::Ui, [weak, &app](double dt) {
         auto r = weak.lock();
         if (!r) return;
+        TextureCache::Pump();  // pages decoded ahead of need are uploaded before the frame draws
         r->SetScreenSize(app.renderer().width(), app.renderer().height());
         r->ProcessInput(app.input().events());
         r->Update(app.time().deltaTime(), dt);

@@ -84,43 +84,6 @@ bool ReadPngSize(const std::vector<uint8_t>& b, int& w, int& h) {
     return w > 0 && h > 0;
 }
 
-// Textures.
-
-TextureRef::~TextureRef() {
-    Release();
-}
-
-engine::TextureId TextureRef::Get() {
-    if (released_ || failed_) return 0;
-    engine::Renderer* r = Services().renderer;
-    if (!r) return 0;
-    if (id_ && renderer_ == r && generation_ == ServicesGeneration()) return id_;
-    id_ = 0;
-    std::vector<uint8_t> bytes = std::move(bytes_);
-    bytes_.clear();
-    if (bytes.empty()) {
-        auto read = Read(path_);
-        if (!read) {
-            failed_ = true;
-            ReportOnce("file:" + path_, "UI: missing image file " + path_);
-            return 0;
-        }
-        bytes = std::move(*read);
-    }
-    renderer_ = r;
-    generation_ = ServicesGeneration();
-    id_ = r->LoadTexture(bytes, path_);
-    if (!id_) failed_ = true;  // the renderer has said why
-    return id_;
-}
-
-void TextureRef::Release() {
-    if (id_ && renderer_ && generation_ == ServicesGeneration()) renderer_->DestroyTexture(id_);
-    id_ = 0;
-    bytes_.clear();
-    released_ = true;
-}
-
 // Packages.
 
 UIPackage::~UIPackage() {

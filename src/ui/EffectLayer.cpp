@@ -221,6 +221,8 @@ engine::ParticleImage EffectLayer::ResolveUiImage(const std::string& name) {
     if (!toolkit::UIPackage::GetByName(pkg)) toolkit::UIPackage::AddPackage(pkg);
     auto img = toolkit::UIPackage::GetItemByURL(name);
     if (!img || img->type != toolkit::PackageItemType::Image || !img->texture) return {};
+    // The particle system keeps the id it is given: the page stays while the package does.
+    img->texture->Pin();
     return {img->texture->Get(), img->src};
 }
 

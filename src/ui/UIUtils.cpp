@@ -12,10 +12,12 @@
 #include "toolkit/GRoot.h"
 #include "toolkit/GSlider.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextureCache.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
 #include "ui/Effects.h"
 #include "ui/UIRoot.h"
+#include "ui/UIServices.h"
 
 namespace pebblix {
 
@@ -214,6 +216,8 @@ void UIUtils::ShowSplash() {
         finish();
         return;
     }
+    // Its pages decode on the worker while the splash is built.
+    toolkit::TextureCache::PrefetchComponent("ui://Game/SplashWnd");
     GObjectPtr splash = toolkit::UIPackage::CreateObject("Game", "SplashWnd");
     GComponent* parent = UIRoot::inst() ? UIRoot::inst()->Root() : GRoot::inst();
     if (!splash || !splash->asCom() || !parent) {
@@ -223,6 +227,15 @@ void UIUtils::ShowSplash() {
     parent->AddChild(splash);
     PlaceFullScreen(splash.get());
     SplashRef() = splash;
+    // The splash plays for a second or more: the main window's pages and the board's decode on the
+    // worker meanwhile, so neither window's first frame decodes.
+    toolkit::TextureCache::PrefetchComponent("ui://Game/MainWnd");
+    toolkit::TextureCache::Prefetch("ui://Game/board_bg");
+    if (const int bg = UIServices::Background(); bg >= 0) {
+        const std::string name = "bgcom_" + std::to_string(bg);
+        if (toolkit::UIPackage::AddPackage("UI/" + name))
+            toolkit::TextureCache::Prefetch("ui://" + name + "/" + name);
+    }
     toolkit::Transition* show = splash->asCom()->GetTransition("show");
     if (!show) {
         engine::Log::Warn("Splash: \"SplashWnd\" has no transition \"show\"");

@@ -1,9 +1,11 @@
 // The main window, the theme window and its unlock dialogs, driven through the real game.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/MessagerBase.h"
@@ -30,6 +32,7 @@
 #include "toolkit/GList.h"
 #include "toolkit/GLoader.h"
 #include "toolkit/PackageItem.h"
+#include "toolkit/TextureCache.h"
 #include "toolkit/UIPackage.h"
 #include "ui/UIUtils.h"
 
@@ -123,6 +126,47 @@ TEST(MainWindow, PlayButtonStartsTheHighestLevel) {
     // Home from the game brings the hub back.
     Msg::Send(MsgID::OpenMain);
     EXPECT_TRUE(m->Visible());
+}
+
+// Pages decode ahead of need: the main window's and the board's while the splash plays, the set's
+// at the deal. Whatever a level draws was asked for before it was drawn.
+TEST(MainWindow, TheLevelFindsItsPagesAskedForAndTheSplashPageIsGone) {
+    Hub hub(5);
+    ASSERT_TRUE(hub.ok);
+    const toolkit::UIPackage* game = toolkit::UIPackage::GetByName("Game");
+    ASSERT_NE(game, nullptr);
+    auto page = [&](const std::string& item) { return game->GetItem(item)->texture; };
+    EXPECT_FALSE(page("splash_bg")->loaded()) << "the splash's own page went with the splash";
+    EXPECT_TRUE(page("logo")->loaded());
+    // The worker runs on real time, the game on virtual time: give it a moment.
+    for (int i = 0; i < 2000 && !page("board_bg")->ready(); ++i) {
+        hub.h.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    hub.h.Frames(1);
+    EXPECT_TRUE(page("board_bg")->loaded()) << "the board's page was made during the splash";
+
+    toolkit::TextureCache::ResetStats();
+    TapObject(hub.h, MainWnd::Instance()->Wnd()->GetChildByPath("root.LoginBtn"));
+    hub.h.Run(1.0);
+    ASSERT_TRUE(LLLookWnd::Exist() && LLLookWnd::Instance()->Visible());
+    const int set = LLLookViewHost::inst()->Ctrl()->Logic_.BigImg_;
+    const auto cards = page(std::to_string(set) + "_0");
+    EXPECT_TRUE(cards->loaded());
+    EXPECT_GT(cards->users(), 0);
+    const auto& st = toolkit::TextureCache::stats();
+    EXPECT_EQ(st.decodedOnDraw, 0u) << "every page the level drew was asked for before its first frame";
+    EXPECT_GE(st.prefetched, 1u) << "the set's cards at the deal";
+    EXPECT_EQ(st.failed, 0u);
+
+    // Home: the main window's pages were kept, nothing decodes again; what is unused stays within
+    // the list's budget.
+    Msg::Send(MsgID::OpenMain);
+    hub.h.Run(1.0);
+    ASSERT_TRUE(MainWnd::Instance()->Visible());
+    EXPECT_EQ(st.decodedOnDraw, 0u);
+    EXPECT_LE(toolkit::TextureCache::unusedBytes(), toolkit::TextureCache::kDefaultUnusedBytes);
+    EXPECT_LE(toolkit::TextureCache::unusedPages(), toolkit::TextureCache::kDefaultUnusedPages);
 }
 
 TEST(MainWindow, CountsOnlineMinutesWhileItExists) {

@@ -35,6 +35,20 @@ class RecordingRenderer final : public engine::Renderer {
         if (!ReadPngSize(v, w, h)) return 0;
         return Add(w, h);
     }
+    // Test packages carry PNG headers only: the size is all this renderer keeps.
+    engine::ImageDecodeFn imageDecoder() const override {
+        return [](std::span<const uint8_t> bytes, engine::DecodedImage& out, std::string& error) {
+            if (!ReadPngSize(std::vector<uint8_t>(bytes.begin(), bytes.end()), out.w, out.h)) {
+                error = "not a PNG";
+                return false;
+            }
+            return true;
+        };
+    }
+    engine::TextureId CreateTextureFromImage(const engine::DecodedImage& img, std::string_view) override {
+        ++loads;
+        return Add(img.w, img.h);
+    }
     void DestroyTexture(engine::TextureId id) override {
         ++destroyed;
         sizes_.erase(id);

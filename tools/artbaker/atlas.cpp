@@ -138,12 +138,17 @@ void Blit(Image& page, const Image& img, int x0, int y0) {
 
 namespace {
 // "10_3" -> "10", "t_12" -> "t"; names not ending in "_<number>" are of the common family "".
-std::string Family(const std::string& name) {
+std::string NameFamily(const std::string& name) {
     const std::size_t bar = name.rfind('_');
     if (bar == std::string::npos || bar + 1 >= name.size() || bar == 0) return {};
     for (std::size_t i = bar + 1; i < name.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return {};
     return name.substr(0, bar);
+}
+
+// A declared group comes before the name's family; "=" keeps the two kinds apart.
+std::string Family(const ArtItem& item) {
+    return item.page_group.empty() ? NameFamily(item.name) : "=" + item.page_group;
 }
 }  // namespace
 
@@ -161,18 +166,18 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
     });
     // Items of one family ("10_3", "10_4": the cards of a tile set; "t_1", "t_2": the set icons) share
     // pages of their own, so a window that shows one set decodes that set's page and not the others.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return Family(items[a].name) < Family(items[b].name);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return Family(items[a]) < Family(items[b]); });
     std::vector<Skyline> pages;
     std::vector<std::string> page_family;
     std::size_t first_page = 0;  // the first page of the family being packed
     for (std::size_t index : order) {
-        const std::string family = Family(items[index].name);
+        const std::string family = Family(items[index]);
         if (page_family.empty() || page_family.back() != family) first_page = pages.size();
         const Image& img = items[index].image;
+        const int side = items[index].page_side > 0 ? std::min(items[index].page_side, max_page) : max_page;
         const int cw = img.width + 2 * kExtrude + kPadding, ch = img.height + 2 * kExtrude + kPadding;
-        if (img.width <= 0 || img.height <= 0 || cw > max_page || ch > max_page) {
+        if (img.width <= 0 || img.height <= 0 || cw > side || ch > side) {
             layout.rejected.push_back(items[index].name);
             continue;
         }
@@ -181,7 +186,7 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
         for (; page < pages.size(); ++page)
             if (pages[page].Insert(cw, ch, x, y)) break;
         if (page == pages.size()) {
-            pages.emplace_back(max_page);
+            pages.emplace_back(side);
             page_family.push_back(family);
             pages.back().Insert(cw, ch, x, y);
             layout.page_width.push_back(0);
@@ -190,8 +195,8 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
         layout.placements[index] = Placement{static_cast<int>(page), x + kExtrude, y + kExtrude};
         // Pages are cropped to what they hold (rounded up to 4 px) rather than kept at the full size.
         auto round4 = [](int v) { return (v + 3) / 4 * 4; };
-        layout.page_width[page] = std::max(layout.page_width[page], std::min(round4(x + cw), max_page));
-        layout.page_height[page] = std::max(layout.page_height[page], std::min(round4(y + ch), max_page));
+        layout.page_width[page] = std::max(layout.page_width[page], std::min(round4(x + cw), side));
+        layout.page_height[page] = std::max(layout.page_height[page], std::min(round4(y + ch), side));
     }
     std::sort(layout.rejected.begin(), layout.rejected.end());
     return layout;

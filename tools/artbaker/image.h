@@ -24,6 +24,11 @@ struct ArtItem {
     Image image;
     bool has_nine = false;
     int nine[4] = {0, 0, 0, 0};  // left, top, right, bottom borders in design pixels
+    // Pages of their own for the items that name the same group (a window's or screen's art), so
+    // that a window decodes only what it shows. Empty: the family of the name ("10_3" -> "10").
+    std::string page_group;
+    // Largest side of the group's pages (0: the atlas's), for families shown one at a time.
+    int page_side = 0;
 };
 
 }  // namespace pebblix::tools

@@ -61,6 +61,7 @@ struct ItemSettings {
     int width = 0, height = 0;
     bool has_nine = false;
     int nine[4] = {0, 0, 0, 0};
+    std::string page;
 };
 
 std::map<std::string, ItemSettings> ReadArtSettings(const fs::path& file) {
@@ -85,6 +86,10 @@ std::map<std::string, ItemSettings> ReadArtSettings(const fs::path& file) {
                     s.nine[k] = entry["nine"].at(static_cast<std::size_t>(k)).get<int>();
                 s.has_nine = true;
             }
+            if (entry.contains("page")) {
+                s.page = entry["page"].get<std::string>();
+                if (s.page.empty()) throw std::runtime_error("page must name a group");
+            }
         } catch (const std::exception& e) {
             Warn(file.string() + ": ignoring the entry \"" + name + "\": " + e.what());
             continue;
@@ -108,6 +113,7 @@ void BakeSvgs(const fs::path& dir, std::vector<ArtItem>& items) {
             continue;
         }
         seen.insert(item.name);
+        item.page_group = s.page;
         if (s.has_nine) {
             const int* n = s.nine;
             if (n[0] < 0 || n[1] < 0 || n[2] < 0 || n[3] < 0 || n[0] + n[2] >= item.image.width ||
@@ -169,6 +175,9 @@ void BakeTileSet(const fs::path& file, EmojiPainter& painter, std::vector<ArtIte
         ArtItem item;
         const bool is_icon = n == kPicturesPerSet;
         item.name = is_icon ? "t_" + id : id + "_" + std::to_string(n);
+        // Set icons are shown one at a time (the main window's current set) or all together (the
+        // theme list): small pages of four, so the one does not decode all of them.
+        if (is_icon) item.page_side = 2 * (kIconSize + 2 * kExtrude + kPadding);
         const std::string& text = is_icon ? icon : emoji[static_cast<std::size_t>(n)];
         std::string error;
         if (!painter.DrawCard(text, is_icon ? kIconSize : kCardSize, style, item.image, error)) {

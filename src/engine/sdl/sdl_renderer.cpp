@@ -115,7 +115,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
 SdlRenderer::~SdlRenderer() {
     for (Entry& e : table_) {
         if (e.tex) SDL_DestroyTexture(e.tex);
-        if (e.grey) SDL_DestroyTexture(e.grey);
+        for (const GreyPiece& g : e.greys) SDL_DestroyTexture(g.tex);
     }
     FreeBuried(true);
     DropStretched();
@@ -199,23 +199,27 @@ TextureId SdlRenderer::Add(SDL_Texture* tex, int w, int h) {
         id = static_cast<TextureId>(table_.size());
         table_.emplace_back();
     }
-    table_[id] = Entry{tex, nullptr, w, h, false, nextSerial_++, 0};
+    table_[id] = Entry{tex, {}, w, h, false, nextSerial_++};
     ++live_;
     return id;
 }
 
-SDL_Texture* SdlRenderer::UploadRgba(int w, int h, const uint8_t* rgba, int pitch) {
+SDL_Texture* SdlRenderer::UploadNative(int w, int h, const uint8_t* pixels) {
     SDL_Texture* tex = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) {
         LogSdlError("render: cannot create a " + std::to_string(w) + "x" + std::to_string(h) + " texture");
         return nullptr;
     }
-    std::vector<uint8_t> converted(static_cast<size_t>(w) * h * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kFormat, converted.data(), w * 4);
-    SDL_UpdateTexture(tex, nullptr, converted.data(), w * 4);
+    SDL_UpdateTexture(tex, nullptr, pixels, w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     return tex;
+}
+
+SDL_Texture* SdlRenderer::UploadRgba(int w, int h, const uint8_t* rgba, int pitch) {
+    std::vector<uint8_t> converted(static_cast<size_t>(w) * h * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kFormat, converted.data(), w * 4);
+    return UploadNative(w, h, converted.data());
 }
 
 TextureId SdlRenderer::CreateTexture(int w, int h, std::span<const uint8_t> rgba) {
@@ -233,6 +237,11 @@ TextureId SdlRenderer::LoadTexture(std::span<const uint8_t> encoded, std::string
         Log::Error("render: no image data for " + std::string(nameForLog));
         return 0;
     }
+    // PNG (all the game's art) decodes straight into the texture's pixel order: one buffer, no
+    // surface copies. Anything else goes through SDL_image.
+    DecodedImage png;
+    std::string why;
+    if (DecodePng(encoded, png, why)) return CreateTextureFromImage(png, nameForLog);
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
     SDL_Surface* img = rw ? IMG_Load_RW(rw, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -252,11 +261,21 @@ TextureId SdlRenderer::LoadTexture(std::span<const uint8_t> encoded, std::string
     return tex ? Add(tex, w, h) : 0;
 }
 
+TextureId SdlRenderer::CreateTextureFromImage(const DecodedImage& img, std::string_view nameForLog) {
+    if (img.w <= 0 || img.h <= 0 || img.bgra.size() < TextureBytes(img.w, img.h)) {
+        Log::Error("render: no pixels for " + std::string(nameForLog));
+        return 0;
+    }
+    static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "DecodedImage's BGRA bytes are ARGB8888 little-endian");
+    SDL_Texture* tex = UploadNative(img.w, img.h, img.bgra.data());
+    return tex ? Add(tex, img.w, img.h) : 0;
+}
+
 void SdlRenderer::DestroyTexture(TextureId id) {
     Entry* e = Find(id);
     if (!e) return;
     Bury(e->tex);
-    if (e->grey) Bury(e->grey);
+    for (const GreyPiece& g : e->greys) Bury(g.tex);
     *e = Entry{};
     free_.push_back(id);
     --live_;
@@ -267,7 +286,8 @@ TextureSize SdlRenderer::SizeOf(TextureId id) const {
     return e ? TextureSize{e->w, e->h} : TextureSize{};
 }
 
-bool SdlRenderer::ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_t>& rgba) {
+bool SdlRenderer::ReadTexture(SDL_Texture* tex, const SDL_Rect& region, std::vector<uint8_t>& rgba) {
+    const int w = region.w, h = region.h;
     // Textures are write-only on the GPU: draw this one alone into a target texture and read that.
     SDL_Texture* target = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
@@ -285,7 +305,7 @@ bool SdlRenderer::ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        ok = SDL_RenderCopy(renderer_, tex, nullptr, nullptr) == 0;
+        ok = SDL_RenderCopy(renderer_, tex, &region, nullptr) == 0;
         SDL_SetTextureColorMod(tex, r, g, b);
         SDL_SetTextureAlphaMod(tex, a);
         SDL_SetTextureBlendMode(tex, mode);
@@ -315,10 +335,26 @@ void SdlRenderer::FreeBuried(bool all) {
     });
 }
 
-SDL_Texture* SdlRenderer::GreyOf(Entry& e) {
-    if (e.grey || e.greyFailed) return e.grey;
+SDL_Texture* SdlRenderer::GreyOf(Entry& e, const Rect& src, Rect& local, uint64_t& serial) {
+    if (e.greyFailed) return nullptr;
+    SDL_Rect region{0, 0, e.w, e.h};
+    if (src.w > 0 && src.h > 0) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(src.x)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(src.y)) - 1);
+        const int x1 = std::min(e.w, static_cast<int>(std::ceil(src.x + src.w)) + 1);
+        const int y1 = std::min(e.h, static_cast<int>(std::ceil(src.y + src.h)) + 1);
+        if (x1 > x0 && y1 > y0) region = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    local = src.w > 0 && src.h > 0 ? Rect{src.x - region.x, src.y - region.y, src.w, src.h}
+                                   : Rect{0, 0, static_cast<float>(e.w), static_cast<float>(e.h)};
+    for (const GreyPiece& g : e.greys)
+        if (g.region.x == region.x && g.region.y == region.y && g.region.w == region.w &&
+            g.region.h == region.h) {
+            serial = g.serial;
+            return g.tex;
+        }
     std::vector<uint8_t> px;
-    if (!ReadTexture(e.tex, e.w, e.h, px)) {
+    if (!ReadTexture(e.tex, region, px)) {
         e.greyFailed = true;
         WarnOnce("grey",
                  std::string("render: cannot make grey copies (") + SDL_GetError() + "); drawing in colour");
@@ -329,10 +365,14 @@ SDL_Texture* SdlRenderer::GreyOf(Entry& e) {
         const unsigned y = (299u * px[i] + 587u * px[i + 1] + 114u * px[i + 2] + 500u) / 1000u;
         px[i] = px[i + 1] = px[i + 2] = static_cast<uint8_t>(y);
     }
-    e.grey = UploadRgba(e.w, e.h, px.data(), e.w * 4);
-    if (!e.grey) e.greyFailed = true;
-    e.greySerial = nextSerial_++;
-    return e.grey;
+    SDL_Texture* grey = UploadRgba(region.w, region.h, px.data(), region.w * 4);
+    if (!grey) {
+        e.greyFailed = true;
+        return nullptr;
+    }
+    e.greys.push_back(GreyPiece{region, grey, nextSerial_++});
+    serial = e.greys.back().serial;
+    return grey;
 }
 
 void SdlRenderer::Begin(Color clear) {
@@ -432,9 +472,10 @@ void SdlRenderer::Draw(const Sprite& s) {
     c.tex = e->tex;
     c.serial = e->serial;
     if (s.grey) {
-        if (SDL_Texture* g = GreyOf(*e)) {
+        Rect local;
+        if (SDL_Texture* g = GreyOf(*e, s.src, local, c.serial)) {
             c.tex = g;
-            c.serial = e->greySerial;
+            c.sprite.src = local;
         }
     }
     c.clipped = recClipOn_;

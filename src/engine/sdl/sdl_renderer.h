@@ -38,6 +38,7 @@ class SdlRenderer final : public Renderer {
     int height() const override { return h_; }
     TextureId CreateTexture(int w, int h, std::span<const uint8_t> rgba) override;
     TextureId LoadTexture(std::span<const uint8_t> encoded, std::string_view nameForLog) override;
+    TextureId CreateTextureFromImage(const DecodedImage& img, std::string_view nameForLog) override;
     void DestroyTexture(TextureId id) override;
     TextureSize SizeOf(TextureId id) const override;
     void Begin(Color clear) override;
@@ -57,12 +58,19 @@ class SdlRenderer final : public Renderer {
   private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
 
+    // A grey copy of one region of a texture (an item of an atlas page, with a pixel of margin for
+    // filtering), made on the region's first grey draw: a page is not copied whole for one button.
+    struct GreyPiece {
+        SDL_Rect region;
+        SDL_Texture* tex = nullptr;
+        uint64_t serial = 0;  // never reused, unlike pointers
+    };
     struct Entry {
         SDL_Texture* tex = nullptr;
-        SDL_Texture* grey = nullptr;  // made on first grey draw
+        std::vector<GreyPiece> greys;
         int w = 0, h = 0;
         bool greyFailed = false;
-        uint64_t serial = 0, greySerial = 0;  // never reused, unlike ids and pointers
+        uint64_t serial = 0;  // never reused, unlike ids and pointers
     };
     struct Command {
         enum Kind : uint8_t { Clip, NoClip, Fill, Draw } kind = Fill;
@@ -102,8 +110,11 @@ class SdlRenderer final : public Renderer {
     const Entry* Find(TextureId id) const;
     TextureId Add(SDL_Texture* tex, int w, int h);
     SDL_Texture* UploadRgba(int w, int h, const uint8_t* rgba, int pitch);
-    SDL_Texture* GreyOf(Entry& e);
-    bool ReadTexture(SDL_Texture* tex, int w, int h, std::vector<uint8_t>& rgba);
+    SDL_Texture* UploadNative(int w, int h, const uint8_t* pixels);
+    // The grey copy of the part of `e` that `src` shows, and `src` in that copy's pixels.
+    // `serial` is the grey piece's own: it draws other pixels than the page.
+    SDL_Texture* GreyOf(Entry& e, const Rect& src, Rect& local, uint64_t& serial);
+    bool ReadTexture(SDL_Texture* tex, const SDL_Rect& region, std::vector<uint8_t>& rgba);
     void Bury(SDL_Texture* tex);
     void FreeBuried(bool all);
     void ApplyClip(const Rect* clip);

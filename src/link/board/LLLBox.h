@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <unordered_map>
 
 #include "core/PoolsMgr.h"
 #include "link/board/IAstarBox.h"
@@ -18,14 +17,17 @@ class LLLBox final : public IPool, public IAstarBox {
     int GridX() const override { return X; }
     int GridY() const override { return Y; }
 
-    int BigImgIndex_ = 0;                            // the image set; one per board
-    int ImgIndex_ = 0;                               // the picture in the set, 0..20; equal pictures match
-    int X = 0;                                       // column, 1..width
-    int Y = 0;                                       // row, 1..height
-    std::unordered_map<int, std::string> ImgNames_;  // picture names by ImgIndex_ + BigImgIndex_ * 1000
-    int BomTime_ = 0;                                // ms left on a live bomb
-    int _maxtime = 0;                                // full bomb time; 0 = not a bomb
-    bool isCuizi = false;                            // carries a hammer
+    int BigImgIndex_ = 0;  // the image set; one per board
+    int ImgIndex_ = 0;     // the picture in the set, 0..20; equal pictures match
+    int X = 0;             // column, 1..width
+    int Y = 0;             // row, 1..height
+    // The picture's name for the set and picture it was last asked for. One name, not one per set a
+    // pooled tile ever showed: a long run meets every set.
+    std::string imgName_;
+    int imgNameKey_ = -1;
+    int BomTime_ = 0;      // ms left on a live bomb
+    int _maxtime = 0;      // full bomb time; 0 = not a bomb
+    bool isCuizi = false;  // carries a hammer
 
     int MaxTime() const { return _maxtime; }
     // A tile that becomes a bomb starts its countdown full.

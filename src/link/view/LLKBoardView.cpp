@@ -13,6 +13,7 @@
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextureCache.h"
 #include "toolkit/UIPackage.h"
 
 namespace pebblix {
@@ -142,8 +143,11 @@ GButton* LLKBoardView::AddTile(LLLBox* tile) {
     Deselect(b);
     PlaceButton(b, *tile);
     b->SetIcon("");
+    const std::string url = "ui://Game/" + tile->ImgName();
+    // The set's page decodes on the worker while the rest of the board is built.
+    if (BoxComs_.empty()) toolkit::TextureCache::Prefetch(url);
     if (GObject* face = Face(b); face && face->asCom())
-        if (GObject* icon = face->asCom()->GetChild("icon")) icon->SetIcon("ui://Game/" + tile->ImgName());
+        if (GObject* icon = face->asCom()->GetChild("icon")) icon->SetIcon(url);
     Boxs_->AddChild(b);  // drawing order = list order
     BoxComs_.push_back(b);
     return b;
