@@ -55,7 +55,8 @@ ImageDecodeQueue::~ImageDecodeQueue() {
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 void ImageDecodeQueue::Run(Job& job) {
@@ -74,7 +75,10 @@ ImageDecodeQueue::JobPtr ImageDecodeQueue::Submit(std::string name, std::vector<
         std::lock_guard lock(mutex_);
         if (!started_) {
             started_ = true;
-            thread_ = std::thread([this] { Loop(); });
+            // Leave a core to the game's own thread; three are plenty for a window's pages.
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
         }
         queue_.push_back(job);
         ++pending_;

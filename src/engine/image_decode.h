@@ -26,8 +26,9 @@ using ImageDecodeFn = bool (*)(std::span<const uint8_t> encoded, DecodedImage& o
 // PNG of any colour type and depth, with libpng (thread-safe: no shared state).
 bool DecodePng(std::span<const uint8_t> encoded, DecodedImage& out, std::string& error);
 
-// One worker thread that decodes images in the order asked. A job that is needed before the worker
-// took it is decoded by whoever waits for it.
+// A few worker threads that decode images in the order asked (a window's pages come out together
+// rather than one after another). A job that is needed before a worker took it is decoded by
+// whoever waits for it.
 class ImageDecodeQueue {
   public:
     struct Job {
@@ -46,7 +47,7 @@ class ImageDecodeQueue {
     };
     using JobPtr = std::shared_ptr<Job>;
 
-    // The process's queue; its thread starts on first use.
+    // The process's queue; its threads start on first use.
     static ImageDecodeQueue& Shared();
     ~ImageDecodeQueue();
 
@@ -67,7 +68,7 @@ class ImageDecodeQueue {
     std::vector<JobPtr> queue_;  // front first
     size_t pending_ = 0;
     bool stop_ = false, started_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace pebblix::engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/sdl/sdl_text.h"
 #include "engine/sdl/text_layout.h"
 #include "engine/text.h"
 #include "engine_backend/backend_test_util.h"
@@ -177,6 +178,117 @@ TEST_F(HeadlessText, ConfiguredFontsAndMissingOnes) {
     EXPECT_EQ(img.texture, 0u);
     EXPECT_EQ(img.w, 0);
     EXPECT_GT(p->text().LineHeight(24, false), 0);
+}
+
+// What a text image looks like on screen, drawn at the top left of a cleared frame.
+std::vector<uint8_t> Shown(Renderer& r, const TextImage& img) {
+    r.Begin(Color{20, 40, 60, 255});
+    Sprite sp;
+    sp.texture = img.texture;
+    sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+    r.Draw(sp);
+    r.End();
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(r.ReadPixels(px));
+    return px;
+}
+
+TEST_F(HeadlessText, CachedTextDrawsTheSamePixelsAsAFreshOne) {
+    struct Case {
+        const char* text;
+        int size, outline;
+        bool bold;
+    };
+    const Case cases[] = {{"Play again", 32, 0, false},
+                          {"YOU WIN!", 40, 3, true},
+                          {"العب مرة أخرى", 30, 0, false},
+                          {"开始游戏吧", 28, 2, false},
+                          {"😀 x160", 36, 0, true}};
+    Renderer& r = platform->renderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle style;
+        style.sizePx = c.size;
+        style.bold = c.bold;
+        style.outlinePx = c.outline;
+        style.color = Color{250, 220, 90, 255};
+        style.outlineColor = Color{90, 30, 10, 255};
+        // A renderer that never saw the text draws it from scratch.
+        sdl::SdlTextRenderer fresh(r, {});
+        const TextImage miss = fresh.Render(c.text, style);
+        ASSERT_NE(miss.texture, 0u);
+        const auto missPx = Shown(r, miss);
+
+        sdl::SdlTextRenderer warm(r, {});
+        const TextImage first = warm.Render(c.text, style);
+        const uint64_t shaped = warm.shapeCount();
+        const TextImage hit = warm.Render(c.text, style);
+        EXPECT_EQ(warm.shapeCount(), shaped);
+        EXPECT_GT(warm.imageCacheBytes(), 0u);
+        // The image from the cache is the caller's own texture: freeing the first leaves it whole.
+        ASSERT_NE(hit.texture, 0u);
+        EXPECT_NE(hit.texture, first.texture);
+        r.DestroyTexture(first.texture);
+        EXPECT_EQ(hit.w, miss.w);
+        EXPECT_EQ(hit.h, miss.h);
+        EXPECT_EQ(hit.baseline, miss.baseline);
+        EXPECT_EQ(Shown(r, hit), missPx);
+        r.DestroyTexture(hit.texture);
+        r.DestroyTexture(miss.texture);
+    }
+}
+
+TEST_F(HeadlessText, AWarmedTextIsNotShapedAgain) {
+    Renderer& r = platform->renderer();
+    sdl::SdlTextRenderer tr(r, {});
+    TextStyle style;
+    style.sizePx = 34;
+    const TextureSize measured = tr.Measure("The board slides down", style);
+    EXPECT_EQ(tr.shapeCount(), 1u);
+    // A window measures its labels to lay them out, then draws them: one shaping for both.
+    const TextImage img = tr.Render("The board slides down", style);
+    EXPECT_EQ(img.w, measured.w);
+    EXPECT_EQ(tr.shapeCount(), 1u);
+    r.DestroyTexture(img.texture);
+    EXPECT_EQ(tr.Measure("The board slides down", style).w, measured.w);
+    // Another colour is another image but the same shaped line.
+    TextStyle red = style;
+    red.color = Color{255, 0, 0, 255};
+    r.DestroyTexture(tr.Render("The board slides down", red).texture);
+    EXPECT_EQ(tr.shapeCount(), 1u);
+    // What changes the glyphs shapes anew: size, weight, outline, the Han forms of the language.
+    TextStyle bigger = style;
+    bigger.sizePx = 35;
+    tr.Measure("The board slides down", bigger);
+    EXPECT_EQ(tr.shapeCount(), 2u);
+    TextStyle bold = style;
+    bold.bold = true;
+    tr.Measure("The board slides down", bold);
+    EXPECT_EQ(tr.shapeCount(), 3u);
+    tr.Measure("次", style);
+    tr.SetLanguageHint("Japanese");
+    tr.Measure("次", style);
+    EXPECT_EQ(tr.shapeCount(), 5u);
+    tr.SetLanguageHint("English");
+    tr.Measure("次", style);
+    EXPECT_EQ(tr.shapeCount(), 5u);
+}
+
+// The text caches stay bounded however many different texts a long session draws.
+TEST_F(HeadlessText, TextCachesStayBounded) {
+    Renderer& r = platform->renderer();
+    sdl::SdlTextRenderer tr(r, {});
+    TextStyle style;
+    style.sizePx = 120;
+    const TextImage keep = tr.Render("Score 0", style);
+    for (int i = 0; i < 1100; ++i) r.DestroyTexture(tr.Render("Score " + std::to_string(i), style).texture);
+    EXPECT_LE(tr.imageCacheBytes(), size_t{8} << 20);
+    EXPECT_GT(tr.imageCacheBytes(), 0u);
+    // An evicted text is drawn again from scratch, the same as before.
+    const TextImage again = tr.Render("Score 0", style);
+    EXPECT_EQ(Shown(r, again), Shown(r, keep));
+    r.DestroyTexture(again.texture);
+    r.DestroyTexture(keep.texture);
 }
 
 // The pure layout rules, without fonts.

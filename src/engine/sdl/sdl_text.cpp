@@ -18,6 +18,8 @@ namespace {
 
 constexpr size_t kMaxHandles = 48;  // open TTF_Font handles (a few sizes × styles × fonts)
 constexpr int kProbeSize = 16;
+constexpr size_t kMaxLayouts = 1024;         // shaped lines kept (a few windows' worth of labels)
+constexpr size_t kMaxImageBytes = 8u << 20;  // finished text pixels kept
 
 // Where distributions put the Noto fonts (Debian first).
 const char* const kFontDirs[] = {
@@ -111,6 +113,38 @@ void Composite(std::vector<uint8_t>& canvas, int cw, int ch, SDL_Surface* s, int
     const int sw = s->w, sh = s->h;
     const auto* base = static_cast<const uint8_t*>(s->pixels);
     const float am = alpha / 255.0f;
+    // Straight from the surface when unscaled (most text): no float copy of the whole run, and the
+    // same arithmetic as below so the pixels match to the bit.
+    if (dw == sw && dh == sh) {
+        for (int y = 0; y < dh; ++y) {
+            const int cy = dy + y;
+            if (cy < 0 || cy >= ch) continue;
+            const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * s->pitch);
+            for (int x = 0; x < dw; ++x) {
+                const int cx = dx + x;
+                const uint32_t px = row[x];
+                if (cx < 0 || cx >= cw || (px >> 24) == 0) continue;
+                const float a = static_cast<float>(px >> 24) / 255.0f;
+                const float sp[3] = {static_cast<float>((px >> 16) & 0xFF) / 255.0f * a,
+                                     static_cast<float>((px >> 8) & 0xFF) / 255.0f * a,
+                                     static_cast<float>(px & 0xFF) / 255.0f * a};
+                const float sa = std::min(1.0f, a * am);
+                if (sa <= 0) continue;
+                uint8_t* d = &canvas[(static_cast<size_t>(cy) * cw + cx) * 4];
+                const float da = d[3] / 255.0f;
+                const float oa = sa + da * (1 - sa);
+                for (int k = 0; k < 3; ++k) {
+                    const float sc = sp[k] * am;
+                    const float dc = d[k] / 255.0f * da;
+                    const float oc = (sc + dc * (1 - sa)) / oa;
+                    d[k] = static_cast<uint8_t>(std::clamp(oc * 255.0f + 0.5f, 0.0f, 255.0f));
+                }
+                d[3] = static_cast<uint8_t>(std::clamp(oa * 255.0f + 0.5f, 0.0f, 255.0f));
+            }
+        }
+        SDL_UnlockSurface(s);
+        return;
+    }
     // Premultiplied source, resampled if needed.
     std::vector<float> src(static_cast<size_t>(sw) * sh * 4);
     for (int y = 0; y < sh; ++y) {
@@ -127,9 +161,7 @@ void Composite(std::vector<uint8_t>& canvas, int cw, int ch, SDL_Surface* s, int
     }
     SDL_UnlockSurface(s);
     std::vector<float> img;
-    if (dw == sw && dh == sh) {
-        img.swap(src);
-    } else {
+    {
         const auto tx = Taps(sw, dw), ty = Taps(sh, dh);
         std::vector<float> mid(static_cast<size_t>(dw) * sh * 4, 0.0f);
         for (int y = 0; y < sh; ++y)
@@ -302,6 +334,46 @@ void SdlTextRenderer::AddSlot(const std::string& regular, const std::string& bol
     slots_.push_back(std::move(slot));
 }
 
+std::string SdlTextRenderer::LayoutKey(std::string_view utf8, const TextStyle& style) const {
+    // The language hint picks the Han face, so it is part of what a text looks like.
+    std::string key;
+    key.reserve(utf8.size() + 24);
+    key += std::to_string(style.sizePx);
+    key += style.bold ? 'b' : 'r';
+    key += std::to_string(style.outlinePx);
+    key += static_cast<char>('0' + static_cast<int>(style.direction));
+    key += static_cast<char>('0' + cjkFace_);
+    key += '|';
+    key.append(utf8);
+    return key;
+}
+
+const SdlTextRenderer::LaidOut& SdlTextRenderer::CachedLayout(std::string_view utf8, const TextStyle& style,
+                                                              const std::string& key) {
+    auto it = layouts_.find(key);
+    if (it == layouts_.end()) {
+        if (layouts_.size() >= kMaxLayouts) {
+            // Drop the older half at once rather than searching for the oldest on every miss.
+            std::vector<uint64_t> uses;
+            uses.reserve(layouts_.size());
+            for (const auto& [k, l] : layouts_) uses.push_back(l.lastUse);
+            std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+            const uint64_t cut = uses[uses.size() / 2];
+            std::erase_if(layouts_, [cut](const auto& kv) { return kv.second.lastUse < cut; });
+        }
+        LaidOut l;
+        ++shapeCount_;
+        l.ok = Layout(utf8, style, l.line);
+        it = layouts_.emplace(key, std::move(l)).first;
+    }
+    it->second.lastUse = ++textClock_;
+    return it->second;
+}
+
+void SdlTextRenderer::ForgetLayouts() {
+    layouts_.clear();
+}
+
 void SdlTextRenderer::SetLanguageHint(std::string_view lang) {
     if (lang == "ChineseTraditional")
         cjkFace_ = 3;
@@ -338,6 +410,7 @@ TTF_Font* SdlTextRenderer::Font(int slot, int size, bool bold, int outline) {
         });
         TTF_CloseFont(oldest->second.font);
         cache_.erase(oldest);
+        ForgetLayouts();  // they may point at the closed handle
     }
     const bool boldFile = bold && !s.bold.empty();
     const std::string& file = boldFile ? s.bold : s.regular;
@@ -426,22 +499,51 @@ bool SdlTextRenderer::Layout(std::string_view utf8, const TextStyle& style, Line
 }
 
 TextureSize SdlTextRenderer::Measure(std::string_view utf8, const TextStyle& style) {
-    Line line;
-    if (!Layout(utf8, style, line)) return {};
+    if (slots_.empty() || utf8.empty()) return {};
+    const LaidOut& l = CachedLayout(utf8, style, LayoutKey(utf8, style));
+    if (!l.ok) return {};
+    const Line& line = l.line;
     return TextureSize{line.width + 2 * line.margin, line.ascent + line.descent + 2 * line.margin};
 }
 
 TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style) {
-    Line line;
-    if (!Layout(utf8, style, line) || line.width <= 0) return {};
+    if (slots_.empty() || utf8.empty()) {
+        Line none;
+        Layout(utf8, style, none);  // says why there is nothing to draw
+        return {};
+    }
+    const std::string layoutKey = LayoutKey(utf8, style);
+    std::string imageKey;
+    imageKey.reserve(layoutKey.size() + 8);
+    for (const Color& c : {style.color, style.outlineColor}) {
+        imageKey += static_cast<char>(c.r);
+        imageKey += static_cast<char>(c.g);
+        imageKey += static_cast<char>(c.b);
+        imageKey += static_cast<char>(c.a);
+    }
+    imageKey += layoutKey;
+    if (auto hit = images_.find(imageKey); hit != images_.end()) {
+        Drawn& d = hit->second;
+        d.lastUse = ++textClock_;
+        TextImage img;
+        img.texture = renderer_.CreateTexture(d.w, d.h, d.pixels);
+        if (!img.texture) return {};
+        img.w = d.w;
+        img.h = d.h;
+        img.baseline = d.baseline;
+        return img;
+    }
+    const LaidOut& laid = CachedLayout(utf8, style, layoutKey);
+    if (!laid.ok || laid.line.width <= 0) return {};
+    Line line = laid.line;  // Render grows the line box to the ink; the measured one stays
     const SDL_Color fill{style.color.r, style.color.g, style.color.b, 255};
     const SDL_Color edge{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, 255};
 
-    struct Drawn {
+    struct Surfaces {
         SDL_Surface* fill = nullptr;
         SDL_Surface* outline = nullptr;
     };
-    std::vector<Drawn> drawn(line.pieces.size());
+    std::vector<Surfaces> drawn(line.pieces.size());
     for (size_t i = 0; i < line.pieces.size(); ++i) {
         const Piece& p = line.pieces[i];
         // Font handles are shared by runs: direction and script are set right before each use.
@@ -487,7 +589,7 @@ TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style)
         const int dh = p.emoji ? std::max(1, static_cast<int>(std::lround(s->h * p.scale))) : s->h;
         Composite(canvas, w, h, s, m + p.x, baseline - p.ascent, dw, dh, style.color.a);
     }
-    for (Drawn& d : drawn) {
+    for (Surfaces& d : drawn) {
         if (d.fill) SDL_FreeSurface(d.fill);
         if (d.outline) SDL_FreeSurface(d.outline);
     }
@@ -497,6 +599,17 @@ TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style)
     img.w = w;
     img.h = h;
     img.baseline = baseline;
+    if (canvas.size() <= kMaxImageBytes / 4) {
+        while (imageBytes_ + canvas.size() > kMaxImageBytes && !images_.empty()) {
+            auto oldest = std::min_element(images_.begin(), images_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+            imageBytes_ -= oldest->second.pixels.size();
+            images_.erase(oldest);
+        }
+        imageBytes_ += canvas.size();
+        images_[imageKey] = Drawn{std::move(canvas), w, h, baseline, ++textClock_};
+    }
     return img;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/text.h"
@@ -39,6 +40,10 @@ class SdlTextRenderer final : public TextRenderer {
     // Fonts of the chain that opened (tests).
     int fontCount() const { return static_cast<int>(slots_.size()); }
     size_t openFontHandles() const { return cache_.size(); }
+    // Times a text was laid out and shaped; a text met before comes from the caches (tests).
+    uint64_t shapeCount() const { return shapeCount_; }
+    // Pixels of finished text images kept for the next Render of the same text and style.
+    size_t imageCacheBytes() const { return imageBytes_; }
 
   private:
     enum class Kind : uint8_t { Text, Cjk, Emoji };
@@ -71,6 +76,22 @@ class SdlTextRenderer final : public TextRenderer {
         int width = 0, ascent = 0, descent = 0, margin = 0;
     };
 
+    // A window that opens again draws the same texts: the shaped line and the finished pixels are kept
+    // by (text, style), so neither the shaper nor the hinter runs twice for them.
+    struct LaidOut {
+        Line line;
+        bool ok = false;
+        uint64_t lastUse = 0;
+    };
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0, baseline = 0;
+        uint64_t lastUse = 0;
+    };
+    std::string LayoutKey(std::string_view utf8, const TextStyle& style) const;
+    const LaidOut& CachedLayout(std::string_view utf8, const TextStyle& style, const std::string& key);
+    void ForgetLayouts();
+
     static void Shape(TTF_Font* font, const Piece& p);
     void AddSlot(const std::string& regular, const std::string& bold, bool knownEmoji);
     TTF_Font* Font(int slot, int size, bool bold, int outline);
@@ -85,6 +106,11 @@ class SdlTextRenderer final : public TextRenderer {
     int textCjkFace_ = -1;  // face chosen for the text being laid out (kana, Hangul), -1 = cjkFace_
     std::map<Key, Handle> cache_;
     uint64_t useClock_ = 0;
+    std::unordered_map<std::string, LaidOut> layouts_;  // pieces point into cache_'s handles
+    std::unordered_map<std::string, Drawn> images_;
+    size_t imageBytes_ = 0;
+    uint64_t textClock_ = 0;
+    uint64_t shapeCount_ = 0;
 };
 
 }  // namespace pebblix::engine::sdl
