@@ -178,6 +178,8 @@ void SdlRenderer::DropBackBuffer() {
 void SdlRenderer::DropStretched() {
     for (Stretched& s : stretched_) SDL_DestroyTexture(s.tex);
     stretched_.clear();
+    DropUnder();
+    lastFirstChanged_ = SIZE_MAX;
 }
 
 SdlRenderer::Entry* SdlRenderer::Find(TextureId id) {
@@ -596,13 +598,17 @@ void SdlRenderer::PresentWindow() {
 void SdlRenderer::Rasterize() {
     ++rasterCount_;
     SDL_Rect region{};
-    if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region)) {
-        if (!Empty(region)) ReplayRegion(lastCommands_, lastClear_, region);
+    size_t firstChanged = 0;
+    underUsed_ = false;
+    if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region, firstChanged)) {
+        if (!Empty(region)) region = ReplayRegion(lastCommands_, lastClear_, region, firstChanged);
         lastRedrawn_ = region;
     } else {
         Replay(lastCommands_, lastClear_);
         lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
+        lastFirstChanged_ = SIZE_MAX;
     }
+    if (under_.tex && under_.used + kStretchedIdle < rasterCount_) DropUnder();
     shown_ = lastCommands_;
     shownClear_ = lastClear_;
     shownValid_ = true;
@@ -614,7 +620,7 @@ void SdlRenderer::Rasterize() {
 }
 
 bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
-                              SDL_Rect& out) const {
+                              SDL_Rect& out, size_t& firstChanged) const {
     // Clips are folded into the commands they hold, so only what draws is compared.
     std::vector<const Command*> a, b;
     a.reserve(before.size());
@@ -625,6 +631,7 @@ bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vec
         if (c.kind == Command::Fill || c.kind == Command::Draw) b.push_back(&c);
     size_t p = 0;
     while (p < a.size() && p < b.size() && *a[p] == *b[p]) ++p;
+    firstChanged = p < b.size() ? static_cast<size_t>(b[p] - after.data()) : after.size();
     size_t s = 0;
     while (s < a.size() - p && s < b.size() - p && *a[a.size() - 1 - s] == *b[b.size() - 1 - s]) ++s;
     // Whatever touches a pixel outside the region is the same in both, in the same order, so the
@@ -642,14 +649,46 @@ bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vec
     return static_cast<double>(out.w) * out.h <= kPartialMaxShare * w_ * h_;
 }
 
-void SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region) {
+SDL_Rect SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& dirty,
+                                   size_t firstChanged) {
+    SDL_Rect region = dirty;
+    size_t start = 0;
+    bool snapshot = false;
+    const size_t matched = under_.clear == clear ? UnderMatches(commands) : 0;
+    if (matched > 0) {
+        if (Contains(under_.rect, region)) {
+            start = matched;
+        } else {
+            // A pulse grows past the layer: draw the union once and keep that.
+            const SDL_Rect grown = Union(under_.rect, region);
+            if (static_cast<double>(grown.w) * grown.h <= kPartialMaxShare * w_ * h_) {
+                region = grown;
+                snapshot = true;
+            }
+        }
+    } else {
+        snapshot = software_ && firstChanged == lastFirstChanged_;
+    }
+    lastFirstChanged_ = firstChanged;
     SDL_RenderSetClipRect(renderer_, &region);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderFillRect(renderer_, &region);
+    if (start > 0) {
+        const SDL_Rect src{region.x - under_.rect.x, region.y - under_.rect.y, region.w, region.h};
+        SDL_RenderCopy(renderer_, under_.tex, &src, &region);
+        under_.used = rasterCount_;
+        underUsed_ = true;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderFillRect(renderer_, &region);
+    }
     SDL_Rect current = region;
     clipEmpty_ = false;
-    for (const Command& c : commands) {
+    for (size_t i = start; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        if (snapshot && i == firstChanged) {
+            SnapshotUnder(commands, i, clear, region);
+            snapshot = false;
+        }
         if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
         if (Empty(Intersect(c.bounds, region))) continue;
         SDL_Texture* stretched = nullptr;
@@ -682,6 +721,56 @@ void SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear
         }
     }
     ApplyClip(nullptr);
+    return region;
+}
+
+size_t SdlRenderer::UnderMatches(const std::vector<Command>& commands) const {
+    if (!under_.tex) return 0;
+    size_t j = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (j == under_.head.size()) return i;
+        const Command& c = commands[i];
+        if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
+        if (Empty(Intersect(c.bounds, under_.rect))) continue;
+        if (!(c == under_.head[j])) return 0;
+        ++j;
+    }
+    return j == under_.head.size() ? commands.size() : 0;
+}
+
+void SdlRenderer::SnapshotUnder(const std::vector<Command>& commands, size_t end, Color clear,
+                                const SDL_Rect& rect) {
+    std::vector<Command> head;
+    for (size_t i = 0; i < end; ++i) {
+        const Command& c = commands[i];
+        if ((c.kind == Command::Fill || c.kind == Command::Draw) && !Empty(Intersect(c.bounds, rect)))
+            head.push_back(c);
+    }
+    if (head.empty()) return;
+    // The target's own format, so that the copy back is a plain copy of the same pixels.
+    SDL_Surface* target = surface_;
+    if (!target) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        target = window ? SDL_GetWindowSurface(window) : nullptr;
+    }
+    if (!target || target->format->BytesPerPixel != 4) return;
+    const Uint32 format = target->format->format;
+    std::vector<uint32_t> pixels(static_cast<size_t>(rect.w) * rect.h);
+    if (SDL_RenderReadPixels(renderer_, &rect, format, pixels.data(), rect.w * 4) != 0) return;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
+    if (!tex) return;
+    if (SDL_UpdateTexture(tex, nullptr, pixels.data(), rect.w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    DropUnder();
+    under_ = Under{tex, rect, clear, std::move(head), rasterCount_};
+}
+
+void SdlRenderer::DropUnder() {
+    if (under_.tex) SDL_DestroyTexture(under_.tex);
+    under_ = Under{};
 }
 
 SDL_Texture* SdlRenderer::StretchedFor(const Command& c, bool& made) {

@@ -53,6 +53,8 @@ class SdlRenderer final : public Renderer {
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
 
     size_t liveTextures() const { return live_; }
+    // The last rasterization copied an under-layer instead of drawing what it stands for.
+    bool lastUsedUnderLayer() const { return underUsed_; }
 
   private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
@@ -93,6 +95,17 @@ class SdlRenderer final : public Renderer {
         SDL_Texture* tex = nullptr;
         uint64_t used = 0;
     };
+    // What the unchanged commands under a repeating partial redraw (a pulsing button) leave in a
+    // rectangle, kept so later redraws there copy it instead of drawing them again (software
+    // renderer). Valid whatever the back buffer holds: it is the whole frame's pixels of the clear
+    // colour and `head`, the commands meeting `rect`, in order.
+    struct Under {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect rect{};
+        Color clear{};
+        std::vector<Command> head;
+        uint64_t used = 0;
+    };
     struct Buried {
         SDL_Texture* tex;
         uint64_t frame;  // the frame during which it was destroyed
@@ -115,10 +128,18 @@ class SdlRenderer final : public Renderer {
     // earlier frame of this size.
     void Rasterize();
     void PresentWindow();
-    // False when the whole screen must be drawn; else `out` is what differs (maybe empty).
+    // False when the whole screen must be drawn; else `out` is what differs (maybe empty) and
+    // `firstChanged` the index in `after` of its first drawing command not shared with `before`.
     bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
-                     SDL_Rect& out) const;
-    void ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region);
+                     SDL_Rect& out, size_t& firstChanged) const;
+    // Draws `region` again; returns what it drew, which may be more (to keep an under-layer whole).
+    SDL_Rect ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region,
+                          size_t firstChanged);
+    // How many drawing commands from the start of `commands` the under-layer stands for (its
+    // commands are exactly those of that head meeting its rectangle); 0 when it does not.
+    size_t UnderMatches(const std::vector<Command>& commands) const;
+    void SnapshotUnder(const std::vector<Command>& commands, size_t end, Color clear, const SDL_Rect& rect);
+    void DropUnder();
     // The stretched copy a partly redrawn scaled sprite is drawn from (software renderer); null when
     // the sprite draws as it is. `made` says the render target was switched on the way.
     SDL_Texture* StretchedFor(const Command& c, bool& made);
@@ -157,6 +178,11 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* back_ = nullptr;  // a window's back buffer
     bool backFailed_ = false;
     std::vector<Stretched> stretched_;
+    Under under_;
+    // Where the last partial redraw's changes began: two redraws in a row changing at the same
+    // command over the same head make an under-layer.
+    size_t lastFirstChanged_ = SIZE_MAX;
+    bool underUsed_ = false;
     uint64_t rasterCount_ = 0;
 };
 
