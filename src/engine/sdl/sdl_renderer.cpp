@@ -67,6 +67,13 @@ constexpr double kPartialMaxShare = 0.5;
 constexpr int kStretchedScreens = 2;
 // A stretched sprite not drawn for this many rasterizations is let go.
 constexpr uint64_t kStretchedIdle = 240;
+// Pictures of a repeating redraw kept (a pulse goes through a dozen or so).
+constexpr size_t kKeptMax = 48;
+constexpr int64_t kKeptScreens = 3;
+// A kept layer serves a change of at least this share of its area.
+constexpr double kKeptNear = 4.0;
+// A pulse outgrows its layer by a few pixels; a larger union is another motion.
+constexpr double kKeptGrowth = 1.25;
 
 void ImageInit() {
     static bool done = false;  // IMG_Init is idempotent and IMG_Quit is never called: others may share it
@@ -178,7 +185,7 @@ void SdlRenderer::DropBackBuffer() {
 void SdlRenderer::DropStretched() {
     for (Stretched& s : stretched_) SDL_DestroyTexture(s.tex);
     stretched_.clear();
-    DropUnder();
+    DropKept();
     lastFirstChanged_ = SIZE_MAX;
 }
 
@@ -599,7 +606,7 @@ void SdlRenderer::Rasterize() {
     ++rasterCount_;
     SDL_Rect region{};
     size_t firstChanged = 0;
-    underUsed_ = false;
+    reuse_ = 0;
     if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region, firstChanged)) {
         if (!Empty(region)) region = ReplayRegion(lastCommands_, lastClear_, region, firstChanged);
         lastRedrawn_ = region;
@@ -608,7 +615,11 @@ void SdlRenderer::Rasterize() {
         lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
         lastFirstChanged_ = SIZE_MAX;
     }
-    if (under_.tex && under_.used + kStretchedIdle < rasterCount_) DropUnder();
+    std::erase_if(kept_, [&](const Kept& k) {
+        if (k.used + kStretchedIdle >= rasterCount_) return false;
+        SDL_DestroyTexture(k.tex);
+        return true;
+    });
     shown_ = lastCommands_;
     shownClear_ = lastClear_;
     shownValid_ = true;
@@ -653,29 +664,67 @@ SDL_Rect SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color c
                                    size_t firstChanged) {
     SDL_Rect region = dirty;
     size_t start = 0;
-    bool snapshot = false;
-    const size_t matched = under_.clear == clear ? UnderMatches(commands) : 0;
-    if (matched > 0) {
-        if (Contains(under_.rect, region)) {
-            start = matched;
-        } else {
-            // A pulse grows past the layer: draw the union once and keep that.
-            const SDL_Rect grown = Union(under_.rect, region);
-            if (static_cast<double>(grown.w) * grown.h <= kPartialMaxShare * w_ * h_) {
-                region = grown;
-                snapshot = true;
-            }
+    Kept* layer = nullptr;
+    bool keep = false;
+    // A layer much larger than the change (kept of a bigger motion) costs more than it saves.
+    const auto near = [&](const SDL_Rect& r) {
+        return static_cast<double>(r.w) * r.h <= kKeptNear * static_cast<double>(dirty.w) * dirty.h;
+    };
+    for (Kept& k : kept_) {
+        bool whole = false;
+        const size_t end = k.clear == clear && Contains(k.rect, region) ? Match(k, commands, whole) : 0;
+        if (end == 0) continue;
+        if (whole) {
+            k.used = rasterCount_;
+            const SDL_Rect src{region.x - k.rect.x, region.y - k.rect.y, region.w, region.h};
+            SDL_RenderSetClipRect(renderer_, &region);
+            SDL_RenderCopy(renderer_, k.tex, &src, &region);
+            ApplyClip(nullptr);
+            lastFirstChanged_ = firstChanged;
+            reuse_ = 2;
+            return region;
         }
-    } else {
-        snapshot = software_ && firstChanged == lastFirstChanged_;
+        if (near(k.rect) && (!layer || end > start)) {
+            start = end;
+            layer = &k;
+        }
     }
+    if (layer) {
+        // The whole layer is drawn, so that what is kept of it next is whole too.
+        layer->used = rasterCount_;
+        region = layer->rect;
+        keep = true;
+    } else {
+        SDL_Rect from{};
+        for (const Kept& k : kept_) {
+            bool whole = false;
+            if (!(k.clear == clear) || Match(k, commands, whole) == 0 || whole) continue;
+            // A pulse grows past its layer: the union is drawn and kept instead.
+            const SDL_Rect grown = Union(k.rect, region);
+            const double area = static_cast<double>(grown.w) * grown.h;
+            if (!near(grown) || area > kKeptGrowth * k.rect.w * k.rect.h || area > kPartialMaxShare * w_ * h_)
+                continue;
+            from = k.rect;
+            region = grown;
+            keep = true;
+            break;
+        }
+        if (keep) {
+            std::erase_if(kept_, [&](const Kept& k) {
+                if (!(k.rect == from)) return false;
+                SDL_DestroyTexture(k.tex);
+                return true;
+            });
+        } else {
+            keep = firstChanged == lastFirstChanged_;
+        }
+    }
+    keep = keep && software_;
     lastFirstChanged_ = firstChanged;
     SDL_RenderSetClipRect(renderer_, &region);
-    if (start > 0) {
-        const SDL_Rect src{region.x - under_.rect.x, region.y - under_.rect.y, region.w, region.h};
-        SDL_RenderCopy(renderer_, under_.tex, &src, &region);
-        under_.used = rasterCount_;
-        underUsed_ = true;
+    if (layer) {
+        SDL_RenderCopy(renderer_, layer->tex, nullptr, &region);
+        reuse_ = 1;
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -685,10 +734,7 @@ SDL_Rect SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color c
     clipEmpty_ = false;
     for (size_t i = start; i < commands.size(); ++i) {
         const Command& c = commands[i];
-        if (snapshot && i == firstChanged) {
-            SnapshotUnder(commands, i, clear, region);
-            snapshot = false;
-        }
+        if (keep && !layer && i == firstChanged) Keep(commands, i, clear, region);
         if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
         if (Empty(Intersect(c.bounds, region))) continue;
         SDL_Texture* stretched = nullptr;
@@ -720,34 +766,38 @@ SDL_Rect SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color c
             DoDraw(c);
         }
     }
+    if (keep) Keep(commands, commands.size(), clear, region);
     ApplyClip(nullptr);
     return region;
 }
 
-size_t SdlRenderer::UnderMatches(const std::vector<Command>& commands) const {
-    if (!under_.tex) return 0;
-    size_t j = 0;
+size_t SdlRenderer::Match(const Kept& k, const std::vector<Command>& commands, bool& whole) const {
+    whole = false;
+    size_t j = 0, end = 0;
     for (size_t i = 0; i < commands.size(); ++i) {
-        if (j == under_.head.size()) return i;
         const Command& c = commands[i];
         if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
-        if (Empty(Intersect(c.bounds, under_.rect))) continue;
-        if (!(c == under_.head[j])) return 0;
+        if (Empty(Intersect(c.bounds, k.rect))) continue;
+        if (j == k.cmds.size()) return end;  // more meets it: a layer
+        if (!(c == k.cmds[j])) return 0;
         ++j;
+        end = i + 1;
     }
-    return j == under_.head.size() ? commands.size() : 0;
+    whole = j == k.cmds.size();
+    return whole ? end : 0;
 }
 
-void SdlRenderer::SnapshotUnder(const std::vector<Command>& commands, size_t end, Color clear,
-                                const SDL_Rect& rect) {
-    std::vector<Command> head;
+void SdlRenderer::Keep(const std::vector<Command>& commands, size_t end, Color clear, const SDL_Rect& rect) {
+    std::vector<Command> cmds;
     for (size_t i = 0; i < end; ++i) {
         const Command& c = commands[i];
         if ((c.kind == Command::Fill || c.kind == Command::Draw) && !Empty(Intersect(c.bounds, rect)))
-            head.push_back(c);
+            cmds.push_back(c);
     }
-    if (head.empty()) return;
-    // The target's own format, so that the copy back is a plain copy of the same pixels.
+    if (cmds.empty()) return;
+    for (const Kept& k : kept_)
+        if (k.rect == rect && k.clear == clear && k.cmds == cmds) return;
+    // The target's own format, so that copying back is a plain copy of the same pixels.
     SDL_Surface* target = surface_;
     if (!target) {
         SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -764,13 +814,22 @@ void SdlRenderer::SnapshotUnder(const std::vector<Command>& commands, size_t end
         return;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    DropUnder();
-    under_ = Under{tex, rect, clear, std::move(head), rasterCount_};
+    // At most a few screens of pixels, the least recently used let go first.
+    int64_t total = static_cast<int64_t>(rect.w) * rect.h;
+    for (const Kept& k : kept_) total += static_cast<int64_t>(k.rect.w) * k.rect.h;
+    while (!kept_.empty() && (total > kKeptScreens * static_cast<int64_t>(w_) * h_ || kept_.size() >= kKeptMax)) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](const Kept& x, const Kept& y) { return x.used < y.used; });
+        total -= static_cast<int64_t>(oldest->rect.w) * oldest->rect.h;
+        SDL_DestroyTexture(oldest->tex);
+        kept_.erase(oldest);
+    }
+    kept_.push_back(Kept{tex, rect, clear, std::move(cmds), rasterCount_});
 }
 
-void SdlRenderer::DropUnder() {
-    if (under_.tex) SDL_DestroyTexture(under_.tex);
-    under_ = Under{};
+void SdlRenderer::DropKept() {
+    for (Kept& k : kept_) SDL_DestroyTexture(k.tex);
+    kept_.clear();
 }
 
 SDL_Texture* SdlRenderer::StretchedFor(const Command& c, bool& made) {
