@@ -607,7 +607,8 @@ void SdlRenderer::Rasterize() {
     SDL_Rect region{};
     size_t firstChanged = 0;
     reuse_ = 0;
-    if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region, firstChanged)) {
+    if (shownValid_ && shownClear_ == lastClear_ &&
+        DirtyRegion(shown_, lastCommands_, region, firstChanged)) {
         if (!Empty(region)) region = ReplayRegion(lastCommands_, lastClear_, region, firstChanged);
         lastRedrawn_ = region;
     } else {
@@ -817,7 +818,8 @@ void SdlRenderer::Keep(const std::vector<Command>& commands, size_t end, Color c
     // At most a few screens of pixels, the least recently used let go first.
     int64_t total = static_cast<int64_t>(rect.w) * rect.h;
     for (const Kept& k : kept_) total += static_cast<int64_t>(k.rect.w) * k.rect.h;
-    while (!kept_.empty() && (total > kKeptScreens * static_cast<int64_t>(w_) * h_ || kept_.size() >= kKeptMax)) {
+    while (!kept_.empty() &&
+           (total > kKeptScreens * static_cast<int64_t>(w_) * h_ || kept_.size() >= kKeptMax)) {
         auto oldest = std::min_element(kept_.begin(), kept_.end(),
                                        [](const Kept& x, const Kept& y) { return x.used < y.used; });
         total -= static_cast<int64_t>(oldest->rect.w) * oldest->rect.h;

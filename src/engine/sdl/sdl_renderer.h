@@ -132,8 +132,8 @@ class SdlRenderer final : public Renderer {
     void PresentWindow();
     // False when the whole screen must be drawn; else `out` is what differs (maybe empty) and
     // `firstChanged` the index in `after` of its first drawing command not shared with `before`.
-    bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
-                     SDL_Rect& out, size_t& firstChanged) const;
+    bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after, SDL_Rect& out,
+                     size_t& firstChanged) const;
     // Draws `region` again; returns what it drew, which may be more (to keep an under-layer whole).
     SDL_Rect ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region,
                           size_t firstChanged);
