@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "engine_backend/backend_test_util.h"
 
 namespace pebblix::engine {
@@ -42,6 +43,7 @@ struct Scene {
     float pulse = 1;  // scale of the "button" about its centre
     bool window = false;
     int label = 0;  // which label texture
+    bool otherBackground = false;
 };
 
 class PartialRedraw : public ::testing::Test {
@@ -65,7 +67,7 @@ class PartialRedraw : public ::testing::Test {
     void Draw(const Scene& s) {
         r->Begin(Color{24, 28, 48, 255});
         Sprite b;
-        b.texture = bg;
+        b.texture = s.otherBackground ? labels[1] : bg;
         b.dst = Rect{0, 0, kW, kH};
         r->Draw(b);
         r->FillRect(Rect{5.5f, 5.5f, 150, 20}, Color{255, 255, 255, 90});
@@ -224,6 +226,55 @@ TEST_F(PartialRedraw, SeveralFramesBetweenReadsAddUpAndBackToTheStartRedrawsNoth
     Read();
     EXPECT_EQ(Area(r->lastRedrawn()), 0);
     EXPECT_GT(Differing(first, partial), 0);
+}
+
+TEST_F(PartialRedraw, ARepeatingPulseIsCopiedFromWhatWasKeptWithTheWholeRedrawsPixels) {
+    auto* sdl = dynamic_cast<sdl::SdlRenderer*>(r);
+    ASSERT_NE(sdl, nullptr);
+    // The reference draws every frame whole, from textures of the same pixels.
+    std::unique_ptr<Platform> refPlatform = test::MakeHeadless(kW, kH);
+    ASSERT_NE(refPlatform, nullptr);
+    Renderer* mine = r;
+    const TextureId ids[5] = {bg, tex, nine, labels[0], labels[1]};
+    r = &refPlatform->renderer();
+    MakeTextures();
+    const TextureId refIds[5] = {bg, tex, nine, labels[0], labels[1]};
+    const auto use = [&](Renderer* which, const TextureId(&t)[5]) {
+        r = which;
+        bg = t[0], tex = t[1], nine = t[2], labels[0] = t[3], labels[1] = t[4];
+    };
+    const auto check = [&](const Scene& s, const std::string& what) {
+        use(&refPlatform->renderer(), refIds);
+        Draw(s);
+        r->Invalidate();
+        const std::vector<uint8_t> want = Read();
+        use(mine, ids);
+        Draw(s);
+        EXPECT_EQ(Differing(Read(), want), 0) << what;
+        return sdl->lastReuse();
+    };
+
+    const float pulse[8] = {1, 1.04f, 1.09f, 1.13f, 1.17f, 1.13f, 1.09f, 1.04f};
+    Scene s;
+    check(s, "start");
+    int copied = 0;
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (int i = 0; i < 8; ++i) {
+            s.pulse = pulse[i];
+            const int reuse = check(s, "cycle " + std::to_string(cycle) + " frame " + std::to_string(i));
+            if (cycle == 2) copied += reuse == 2;
+        }
+    EXPECT_EQ(copied, 8) << "the third time round every picture is known";
+
+    // What lies under the pulse changes: nothing kept stands for it any more. A new layer is kept
+    // and the pictures not seen yet are drawn on it.
+    s.otherBackground = true;
+    int layered = 0;
+    for (float p : pulse) {
+        s.pulse = p;
+        layered += check(s, "new background") == 1;
+    }
+    EXPECT_GT(layered, 0);
 }
 
 TEST_F(PartialRedraw, AMoveBelowAPixelThatDrawsTheSamePixelsIsNoChange) {

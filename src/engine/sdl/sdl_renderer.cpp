@@ -67,6 +67,13 @@ constexpr double kPartialMaxShare = 0.5;
 constexpr int kStretchedScreens = 2;
 // A stretched sprite not drawn for this many rasterizations is let go.
 constexpr uint64_t kStretchedIdle = 240;
+// Pictures of a repeating redraw kept (a pulse goes through a dozen or so).
+constexpr size_t kKeptMax = 48;
+constexpr int64_t kKeptScreens = 3;
+// A kept layer serves a change of at least this share of its area.
+constexpr double kKeptNear = 4.0;
+// A pulse outgrows its layer by a few pixels; a larger union is another motion.
+constexpr double kKeptGrowth = 1.25;
 
 void ImageInit() {
     static bool done = false;  // IMG_Init is idempotent and IMG_Quit is never called: others may share it
@@ -178,6 +185,8 @@ void SdlRenderer::DropBackBuffer() {
 void SdlRenderer::DropStretched() {
     for (Stretched& s : stretched_) SDL_DestroyTexture(s.tex);
     stretched_.clear();
+    DropKept();
+    lastFirstChanged_ = SIZE_MAX;
 }
 
 SdlRenderer::Entry* SdlRenderer::Find(TextureId id) {
@@ -637,13 +646,22 @@ void SdlRenderer::PresentWindow() {
 void SdlRenderer::Rasterize() {
     ++rasterCount_;
     SDL_Rect region{};
-    if (shownValid_ && shownClear_ == lastClear_ && DirtyRegion(shown_, lastCommands_, region)) {
-        if (!Empty(region)) ReplayRegion(lastCommands_, lastClear_, region);
+    size_t firstChanged = 0;
+    reuse_ = 0;
+    if (shownValid_ && shownClear_ == lastClear_ &&
+        DirtyRegion(shown_, lastCommands_, region, firstChanged)) {
+        if (!Empty(region)) region = ReplayRegion(lastCommands_, lastClear_, region, firstChanged);
         lastRedrawn_ = region;
     } else {
         Replay(lastCommands_, lastClear_);
         lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
+        lastFirstChanged_ = SIZE_MAX;
     }
+    std::erase_if(kept_, [&](const Kept& k) {
+        if (k.used + kStretchedIdle >= rasterCount_) return false;
+        SDL_DestroyTexture(k.tex);
+        return true;
+    });
     shown_ = lastCommands_;
     shownClear_ = lastClear_;
     shownValid_ = true;
@@ -655,7 +673,7 @@ void SdlRenderer::Rasterize() {
 }
 
 bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
-                              SDL_Rect& out) const {
+                              SDL_Rect& out, size_t& firstChanged) const {
     // Clips are folded into the commands they hold, so only what draws is compared.
     std::vector<const Command*> a, b;
     a.reserve(before.size());
@@ -666,6 +684,7 @@ bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vec
         if (c.kind == Command::Fill || c.kind == Command::Draw) b.push_back(&c);
     size_t p = 0;
     while (p < a.size() && p < b.size() && *a[p] == *b[p]) ++p;
+    firstChanged = p < b.size() ? static_cast<size_t>(b[p] - after.data()) : after.size();
     size_t s = 0;
     while (s < a.size() - p && s < b.size() - p && *a[a.size() - 1 - s] == *b[b.size() - 1 - s]) ++s;
     // Whatever touches a pixel outside the region is the same in both, in the same order, so the
@@ -683,14 +702,81 @@ bool SdlRenderer::DirtyRegion(const std::vector<Command>& before, const std::vec
     return static_cast<double>(out.w) * out.h <= kPartialMaxShare * w_ * h_;
 }
 
-void SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region) {
+SDL_Rect SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& dirty,
+                                   size_t firstChanged) {
+    SDL_Rect region = dirty;
+    size_t start = 0;
+    Kept* layer = nullptr;
+    bool keep = false;
+    // A layer much larger than the change (kept of a bigger motion) costs more than it saves.
+    const auto near = [&](const SDL_Rect& r) {
+        return static_cast<double>(r.w) * r.h <= kKeptNear * static_cast<double>(dirty.w) * dirty.h;
+    };
+    for (Kept& k : kept_) {
+        bool whole = false;
+        const size_t end = k.clear == clear && Contains(k.rect, region) ? Match(k, commands, whole) : 0;
+        if (end == 0) continue;
+        if (whole) {
+            k.used = rasterCount_;
+            const SDL_Rect src{region.x - k.rect.x, region.y - k.rect.y, region.w, region.h};
+            SDL_RenderSetClipRect(renderer_, &region);
+            SDL_RenderCopy(renderer_, k.tex, &src, &region);
+            ApplyClip(nullptr);
+            lastFirstChanged_ = firstChanged;
+            reuse_ = 2;
+            return region;
+        }
+        if (near(k.rect) && (!layer || end > start)) {
+            start = end;
+            layer = &k;
+        }
+    }
+    if (layer) {
+        // The whole layer is drawn, so that what is kept of it next is whole too.
+        layer->used = rasterCount_;
+        region = layer->rect;
+        keep = true;
+    } else {
+        SDL_Rect from{};
+        for (const Kept& k : kept_) {
+            bool whole = false;
+            if (!(k.clear == clear) || Match(k, commands, whole) == 0 || whole) continue;
+            // A pulse grows past its layer: the union is drawn and kept instead.
+            const SDL_Rect grown = Union(k.rect, region);
+            const double area = static_cast<double>(grown.w) * grown.h;
+            if (!near(grown) || area > kKeptGrowth * k.rect.w * k.rect.h || area > kPartialMaxShare * w_ * h_)
+                continue;
+            from = k.rect;
+            region = grown;
+            keep = true;
+            break;
+        }
+        if (keep) {
+            std::erase_if(kept_, [&](const Kept& k) {
+                if (!(k.rect == from)) return false;
+                SDL_DestroyTexture(k.tex);
+                return true;
+            });
+        } else {
+            keep = firstChanged == lastFirstChanged_;
+        }
+    }
+    keep = keep && software_;
+    lastFirstChanged_ = firstChanged;
     SDL_RenderSetClipRect(renderer_, &region);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderFillRect(renderer_, &region);
+    if (layer) {
+        SDL_RenderCopy(renderer_, layer->tex, nullptr, &region);
+        reuse_ = 1;
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderFillRect(renderer_, &region);
+    }
     SDL_Rect current = region;
     clipEmpty_ = false;
-    for (const Command& c : commands) {
+    for (size_t i = start; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        if (keep && !layer && i == firstChanged) Keep(commands, i, clear, region);
         if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
         if (Empty(Intersect(c.bounds, region))) continue;
         SDL_Texture* stretched = nullptr;
@@ -722,7 +808,71 @@ void SdlRenderer::ReplayRegion(const std::vector<Command>& commands, Color clear
             DoDraw(c);
         }
     }
+    if (keep) Keep(commands, commands.size(), clear, region);
     ApplyClip(nullptr);
+    return region;
+}
+
+size_t SdlRenderer::Match(const Kept& k, const std::vector<Command>& commands, bool& whole) const {
+    whole = false;
+    size_t j = 0, end = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        if (c.kind != Command::Fill && c.kind != Command::Draw) continue;
+        if (Empty(Intersect(c.bounds, k.rect))) continue;
+        if (j == k.cmds.size()) return end;  // more meets it: a layer
+        if (!(c == k.cmds[j])) return 0;
+        ++j;
+        end = i + 1;
+    }
+    whole = j == k.cmds.size();
+    return whole ? end : 0;
+}
+
+void SdlRenderer::Keep(const std::vector<Command>& commands, size_t end, Color clear, const SDL_Rect& rect) {
+    std::vector<Command> cmds;
+    for (size_t i = 0; i < end; ++i) {
+        const Command& c = commands[i];
+        if ((c.kind == Command::Fill || c.kind == Command::Draw) && !Empty(Intersect(c.bounds, rect)))
+            cmds.push_back(c);
+    }
+    if (cmds.empty()) return;
+    for (const Kept& k : kept_)
+        if (k.rect == rect && k.clear == clear && k.cmds == cmds) return;
+    // The target's own format, so that copying back is a plain copy of the same pixels.
+    SDL_Surface* target = surface_;
+    if (!target) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        target = window ? SDL_GetWindowSurface(window) : nullptr;
+    }
+    if (!target || target->format->BytesPerPixel != 4) return;
+    const Uint32 format = target->format->format;
+    std::vector<uint32_t> pixels(static_cast<size_t>(rect.w) * rect.h);
+    if (SDL_RenderReadPixels(renderer_, &rect, format, pixels.data(), rect.w * 4) != 0) return;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
+    if (!tex) return;
+    if (SDL_UpdateTexture(tex, nullptr, pixels.data(), rect.w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    // At most a few screens of pixels, the least recently used let go first.
+    int64_t total = static_cast<int64_t>(rect.w) * rect.h;
+    for (const Kept& k : kept_) total += static_cast<int64_t>(k.rect.w) * k.rect.h;
+    while (!kept_.empty() &&
+           (total > kKeptScreens * static_cast<int64_t>(w_) * h_ || kept_.size() >= kKeptMax)) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](const Kept& x, const Kept& y) { return x.used < y.used; });
+        total -= static_cast<int64_t>(oldest->rect.w) * oldest->rect.h;
+        SDL_DestroyTexture(oldest->tex);
+        kept_.erase(oldest);
+    }
+    kept_.push_back(Kept{tex, rect, clear, std::move(cmds), rasterCount_});
+}
+
+void SdlRenderer::DropKept() {
+    for (Kept& k : kept_) SDL_DestroyTexture(k.tex);
+    kept_.clear();
 }
 
 SDL_Texture* SdlRenderer::StretchedFor(const Command& c, bool& made) {

@@ -54,6 +54,9 @@ class SdlRenderer final : public Renderer {
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
 
     size_t liveTextures() const { return live_; }
+    // How the last rasterization used the pictures it keeps of a repeating redraw: 0 drew as
+    // usual, 1 copied a layer and drew what lies on it, 2 copied the whole picture.
+    int lastReuse() const { return reuse_; }
 
   private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
@@ -101,6 +104,18 @@ class SdlRenderer final : public Renderer {
         SDL_Texture* tex = nullptr;
         uint64_t used = 0;
     };
+    // A repeating partial redraw (a pulsing button) goes through few pictures: what the clear colour
+    // and `cmds` (the commands meeting `rect`, in order) give there, kept so that the next time it
+    // is copied instead of drawn (software renderer). The pixels are the whole frame's, so they do
+    // not depend on what the back buffer holds. Kept before the first changed command, it is a
+    // layer the rest is drawn on; kept at the end, the whole picture.
+    struct Kept {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect rect{};
+        Color clear{};
+        std::vector<Command> cmds;
+        uint64_t used = 0;
+    };
     struct Buried {
         SDL_Texture* tex;
         uint64_t frame;  // the frame during which it was destroyed
@@ -126,10 +141,19 @@ class SdlRenderer final : public Renderer {
     // earlier frame of this size.
     void Rasterize();
     void PresentWindow();
-    // False when the whole screen must be drawn; else `out` is what differs (maybe empty).
-    bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after,
-                     SDL_Rect& out) const;
-    void ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region);
+    // False when the whole screen must be drawn; else `out` is what differs (maybe empty) and
+    // `firstChanged` the index in `after` of its first drawing command not shared with `before`.
+    bool DirtyRegion(const std::vector<Command>& before, const std::vector<Command>& after, SDL_Rect& out,
+                     size_t& firstChanged) const;
+    // Draws `region` again; returns what it drew, which may be more (to keep an under-layer whole).
+    SDL_Rect ReplayRegion(const std::vector<Command>& commands, Color clear, const SDL_Rect& region,
+                          size_t firstChanged);
+    // Where `k` stands for the start of `commands` (its commands are exactly those of that start
+    // meeting its rectangle): the index after them, else 0. `whole`: no later command meets it.
+    size_t Match(const Kept& k, const std::vector<Command>& commands, bool& whole) const;
+    // Keeps what the back buffer shows in `rect` as the picture of the commands before `end`.
+    void Keep(const std::vector<Command>& commands, size_t end, Color clear, const SDL_Rect& rect);
+    void DropKept();
     // The stretched copy a partly redrawn scaled sprite is drawn from (software renderer); null when
     // the sprite draws as it is. `made` says the render target was switched on the way.
     SDL_Texture* StretchedFor(const Command& c, bool& made);
@@ -168,6 +192,11 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* back_ = nullptr;  // a window's back buffer
     bool backFailed_ = false;
     std::vector<Stretched> stretched_;
+    std::vector<Kept> kept_;
+    // Where the last partial redraw's changes began: two redraws in a row changing at the same
+    // command over the same start begin keeping pictures.
+    size_t lastFirstChanged_ = SIZE_MAX;
+    int reuse_ = 0;
     uint64_t rasterCount_ = 0;
 };
 
