@@ -282,7 +282,7 @@ TEST_F(HeadlessText, TextCachesStayBounded) {
     style.sizePx = 120;
     const TextImage keep = tr.Render("Score 0", style);
     for (int i = 0; i < 1100; ++i) r.DestroyTexture(tr.Render("Score " + std::to_string(i), style).texture);
-    EXPECT_LE(tr.imageCacheBytes(), size_t{8} << 20);
+    EXPECT_LE(tr.imageCacheBytes(), sdl::SdlTextRenderer::kMaxImageBytes);
     EXPECT_GT(tr.imageCacheBytes(), 0u);
     // An evicted text is drawn again from scratch, the same as before.
     const TextImage again = tr.Render("Score 0", style);

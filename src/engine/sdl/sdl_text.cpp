@@ -18,8 +18,7 @@ namespace {
 
 constexpr size_t kMaxHandles = 48;  // open TTF_Font handles (a few sizes × styles × fonts)
 constexpr int kProbeSize = 16;
-constexpr size_t kMaxLayouts = 1024;         // shaped lines kept (a few windows' worth of labels)
-constexpr size_t kMaxImageBytes = 8u << 20;  // finished text pixels kept
+constexpr size_t kMaxLayouts = 1024;  // shaped lines kept (a few windows' worth of labels)
 
 // Where distributions put the Noto fonts (Debian first).
 const char* const kFontDirs[] = {
@@ -599,8 +598,8 @@ TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style)
     img.w = w;
     img.h = h;
     img.baseline = baseline;
-    if (canvas.size() <= kMaxImageBytes / 4) {
-        while (imageBytes_ + canvas.size() > kMaxImageBytes && !images_.empty()) {
+    if (canvas.size() <= SdlTextRenderer::kMaxImageBytes / 4) {
+        while (imageBytes_ + canvas.size() > SdlTextRenderer::kMaxImageBytes && !images_.empty()) {
             auto oldest = std::min_element(images_.begin(), images_.end(), [](const auto& a, const auto& b) {
                 return a.second.lastUse < b.second.lastUse;
             });

@@ -43,6 +43,9 @@ class SdlTextRenderer final : public TextRenderer {
     // Times a text was laid out and shaped; a text met before comes from the caches (tests).
     uint64_t shapeCount() const { return shapeCount_; }
     // Pixels of finished text images kept for the next Render of the same text and style.
+    // Finished text pixels kept for reuse: enough for the labels of a few windows, small beside the
+    // memory budget.
+    static constexpr size_t kMaxImageBytes = 2u << 20;
     size_t imageCacheBytes() const { return imageBytes_; }
 
   private:
