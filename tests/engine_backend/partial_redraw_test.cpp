@@ -275,6 +275,19 @@ TEST_F(PartialRedraw, ARepeatingPulseIsCopiedFromWhatWasKeptWithTheWholeRedrawsP
         layered += check(s, "new background") == 1;
     }
     EXPECT_GT(layered, 0);
+
+    // The first background again, at rest: a whole redraw. What was kept belonged to the picture
+    // before and is let go rather than held, so the pulse over it starts afresh.
+    s.otherBackground = false;
+    s.pulse = 1;
+    check(s, "first background");
+    ASSERT_EQ(Area(r->lastRedrawn()), static_cast<float>(kW) * kH);
+    int copiedAfter = 0;
+    for (float p : pulse) {
+        s.pulse = p;
+        copiedAfter += check(s, "first background again") == 2;
+    }
+    EXPECT_EQ(copiedAfter, 0);
 }
 
 TEST_F(PartialRedraw, AMoveBelowAPixelThatDrawsTheSamePixelsIsNoChange) {

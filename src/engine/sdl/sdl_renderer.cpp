@@ -655,7 +655,8 @@ void SdlRenderer::Rasterize() {
     } else {
         Replay(lastCommands_, lastClear_);
         lastRedrawn_ = SDL_Rect{0, 0, w_, h_};
-        lastFirstChanged_ = SIZE_MAX;
+        // What was kept for partial redraws belongs to the picture just replaced.
+        DropStretched();
     }
     std::erase_if(kept_, [&](const Kept& k) {
         if (k.used + kStretchedIdle >= rasterCount_) return false;
