@@ -18,6 +18,7 @@
 #include "link/board/LLLBox.h"
 #include "link/catalogue/LevelMgr.h"
 #include "link/catalogue/ShapeMgr.h"
+#include "link/view/LLKBoardView.h"
 #include "link_test_util.h"
 
 namespace pebblix::test {
@@ -118,6 +119,17 @@ TEST(ContentFacts, TheGeneratorBuildsOnWhatTheGameStates) {
     EXPECT_EQ(sizes, game);
     EXPECT_EQ(facts.at("bombSeconds").get<int>() * 1000, LLLBox::kBombTime);
     EXPECT_EQ(LLLookLogic::kBombTime, LLLBox::kBombTime);
+}
+
+// The board view sizes its tiles by model: every board size has its own size, and no other.
+TEST(ContentFacts, EveryBoardModelHasATileSize) {
+    std::set<std::string> view, shapes;
+    for (const auto& [model, size] : LLKBoardView::TileSizes()) {
+        view.emplace(model);
+        EXPECT_GT(size, 0) << model;
+    }
+    for (const auto& [w, h] : ShapeMgr::kModels) shapes.insert(std::to_string(w) + "-" + std::to_string(h));
+    EXPECT_EQ(view, shapes);
 }
 
 TEST_F(Content, TheLevelsMakeADifficultyCurve) {

@@ -31,6 +31,7 @@ namespace {
 constexpr float kCardSize = 96;  // the size the tile looks are drawn at
 
 const std::unordered_map<std::string_view, int>& SizeDic() {
+    // Keyed by the board models of ShapeMgr::kModels (a content test checks they agree).
     static const std::unordered_map<std::string_view, int> dic = {
         {"5-5", 92},  {"5-6", 92},  {"5-8", 90},  {"5-10", 75}, {"6-8", 75},  {"6-9", 75}, {"7-10", 75},
         {"6-10", 75}, {"6-11", 62}, {"6-12", 62}, {"7-7", 75},  {"7-8", 80},  {"7-9", 75}, {"9-12", 60},
@@ -40,6 +41,10 @@ const std::unordered_map<std::string_view, int>& SizeDic() {
 }
 
 }  // namespace
+
+const std::unordered_map<std::string_view, int>& LLKBoardView::TileSizes() {
+    return SizeDic();
+}
 
 int LLKBoardView::SizeFor(std::string_view model) {
     const auto& dic = SizeDic();

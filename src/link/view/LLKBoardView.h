@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/types.h"
@@ -26,6 +27,8 @@ class LLKBoardView {
     static constexpr float kShiftTime = 0.18f;
     // The tile size of a board model ("<width>-<height>"); 60 for an unknown one.
     static int SizeFor(std::string_view model);
+    // The tile size of every board model the view knows, by model.
+    static const std::unordered_map<std::string_view, int>& TileSizes();
 
     void Bind(toolkit::GComponent* boxs) { Boxs_ = boxs; }
     toolkit::GComponent* Boxs() const { return Boxs_; }
