@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Game.h"
+#include "engine/image_decode.h"
 #include "engine/log.h"
 #include "engine/perf.h"
 #include "link/LLLookCtrl.h"
@@ -58,6 +61,13 @@ class Player {
 
     void Frame() {
         auto& app = game_->app();
+        // Frames here follow each other with no gap, but on a phone the worker threads decode during
+        // the rest of each 1/60 s: give them that wall time while they have work.
+        if (engine::ImageDecodeQueue::Shared().pending() > 0) {
+            const double wait = app.options().fixedStep - (Wall() - lastFrameStart_);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+        lastFrameStart_ = Wall();
         const double t0 = engine::ThreadCpuSeconds();
         app.Step(app.options().fixedStep);
         const double ms = (engine::ThreadCpuSeconds() - t0) * 1000.0;
@@ -108,7 +118,12 @@ class Player {
     }
 
   private:
+    static double Wall() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
     const char* label_;
+    double lastFrameStart_ = 0;
     std::unique_ptr<Game> game_;
     int64_t frames_ = 0;
     Worst worst_;

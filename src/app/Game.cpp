@@ -265,6 +265,7 @@ MainScript::InitSteps Game::StartupSteps() {
         if (auto* sdk = SDKUtils::inst()) sdk->SetAbOpen(true);
         engine::StartupTrace::Mark("splash");
         UIUtils::ShowSplash();
+        MainWnd::WarmAhead();
     };
     // The splash leads to the main window; the developer options "dev.blocks" (--blocks) and "dev.level"
     // (--level N) go straight into the block game or that link level instead.

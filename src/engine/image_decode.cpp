@@ -1,5 +1,7 @@
 #include "engine/image_decode.h"
 
+#include <fstream>
+
 #include <png.h>
 
 #include <algorithm>
@@ -60,16 +62,42 @@ ImageDecodeQueue::~ImageDecodeQueue() {
 }
 
 void ImageDecodeQueue::Run(Job& job) {
+    if (job.encoded.empty() && !job.file.empty()) {
+        std::ifstream in(job.file, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > 0) {
+            job.encoded.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            in.read(reinterpret_cast<char*>(job.encoded.data()), size);
+        }
+        if (size <= 0 || !in) {
+            job.ok = false;
+            job.error = "cannot read " + job.file;
+            std::vector<uint8_t>().swap(job.encoded);
+            return;
+        }
+    }
     job.ok = job.decode && job.decode(job.encoded, job.image, job.error);
     if (!job.decode) job.error = "no decoder";
     std::vector<uint8_t>().swap(job.encoded);  // the file's bytes are not needed past this point
 }
 
+ImageDecodeQueue::JobPtr ImageDecodeQueue::SubmitFile(std::string name, std::string file,
+                                                      ImageDecodeFn decode) {
+    return Submit(std::move(name), {}, decode, std::move(file));
+}
+
 ImageDecodeQueue::JobPtr ImageDecodeQueue::Submit(std::string name, std::vector<uint8_t> encoded,
                                                   ImageDecodeFn decode) {
+    return Submit(std::move(name), std::move(encoded), decode, {});
+}
+
+ImageDecodeQueue::JobPtr ImageDecodeQueue::Submit(std::string name, std::vector<uint8_t> encoded,
+                                                  ImageDecodeFn decode, std::string file) {
     auto job = std::make_shared<Job>();
     job->name = std::move(name);
     job->encoded = std::move(encoded);
+    job->file = std::move(file);
     job->decode = decode;
     {
         std::lock_guard lock(mutex_);

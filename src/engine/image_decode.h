@@ -34,6 +34,7 @@ class ImageDecodeQueue {
     struct Job {
         std::string name;
         std::vector<uint8_t> encoded;
+        std::string file;  // read by whoever decodes when `encoded` is empty: the read is off the frame too
         ImageDecodeFn decode = nullptr;
         DecodedImage image;
         std::string error;
@@ -52,6 +53,8 @@ class ImageDecodeQueue {
     ~ImageDecodeQueue();
 
     JobPtr Submit(std::string name, std::vector<uint8_t> encoded, ImageDecodeFn decode);
+    // The bytes come from `file` on the disk, read by the worker.
+    JobPtr SubmitFile(std::string name, std::string file, ImageDecodeFn decode);
     static bool Done(const Job& job) { return job.state.load(std::memory_order_acquire) == Job::Finished; }
     // Returns once the job is finished; a job still queued is decoded on the calling thread.
     void Wait(Job& job);
@@ -60,6 +63,7 @@ class ImageDecodeQueue {
 
   private:
     ImageDecodeQueue() = default;
+    JobPtr Submit(std::string name, std::vector<uint8_t> encoded, ImageDecodeFn decode, std::string file);
     void Loop();
     static void Run(Job& job);
 

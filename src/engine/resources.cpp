@@ -89,9 +89,28 @@ std::optional<std::string> Resources::LoadText(std::string_view path) const {
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) const {
-    auto text = Load(*this, path, Missing::Log);
-    if (!text) return std::nullopt;
-    return std::vector<uint8_t>(text->begin(), text->end());
+    if (!SafeRelative(path)) {
+        LogRefused(path);
+        return std::nullopt;
+    }
+    const std::string full = FullPath(path);
+    if (full.empty()) {
+        Log::Error("asset not found: " + std::string(path));
+        return std::nullopt;
+    }
+    // Straight into the bytes: pages and packages are megabytes, a text copy of each is not free.
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (in && size > 0) {
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+    }
+    if (!in) {
+        Log::Error("asset cannot be read: " + full);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::vector<std::string> Resources::List(std::string_view dir) const {

@@ -47,6 +47,9 @@ class TextRenderer {
     // Han characters look different in each of the Chinese scripts and Japanese; this picks the
     // regional glyph forms for text that does not tell by itself (kana mean Japanese, Hangul Korean).
     virtual void SetLanguageHint(std::string_view /*languageName*/) {}
+    // Does the costly part of a later Render (shaping, hinting, drawing the pixels) now and keeps the
+    // result, so a window that is about to open finds its texts ready. No texture is made.
+    virtual void Prepare(std::string_view /*utf8*/, const TextStyle& /*style*/) {}
 };
 
 }  // namespace pebblix::engine

@@ -116,6 +116,8 @@ class ILLLookOutcome {
     // level's best). Lost: false, 0, 0, 0, and `answer(false)` is its paid continue.
     virtual void ShowResult(bool isWin, int boxMax, int time, int starLv, std::function<void(bool)> answer,
                             int bornCount) = 0;
+    // The board is cleared and the result follows in a few seconds: time to get its window ready.
+    virtual void PrepareResult(bool /*isWin*/) {}
 };
 
 }  // namespace pebblix

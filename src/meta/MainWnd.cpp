@@ -1,5 +1,7 @@
 #include "meta/MainWnd.h"
 
+#include "toolkit/TextWarmer.h"
+
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -33,6 +35,7 @@
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "ui/UIUtils.h"
 
@@ -227,6 +230,16 @@ void MainWnd::RefreshRed() {
     toolkit::Controller* red =
         taskBtn_ && taskBtn_->asCom() ? taskBtn_->asCom()->GetController("red") : nullptr;
     if (red) red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
+}
+
+void MainWnd::WarmAhead() {
+    toolkit::TextWarmer::Warm("ui://Game/MainWnd", [](toolkit::GComponent& w) {
+        SelectLanguage(w);
+        if (auto* lv = w.GetChildByPath("root.MainLvBtn.MaxLabel"))
+            lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
+        if (auto* play = w.GetChildByPath("root.LoginBtn")) play->SetText(Lge(LgeLib::Play2));
+        if (auto* coins = w.GetChild("CoinBtn")) coins->SetText(std::to_string(MyData::CoinNum()));
+    });
 }
 
 void MainWnd::RefreshTexts() {

@@ -23,6 +23,8 @@ class MainWnd final : public UIBase<MainWnd> {
     static void Install();
 
     MainWnd() : UIBase("MainWnd") {}
+    // Has the main window's texts shaped and drawn in spare frames (the splash's) before it opens.
+    static void WarmAhead();
     ~MainWnd() override;
     void Show() override;
     void Update(int t1, float t2) override;

@@ -36,14 +36,6 @@ engine::Vec2 CentreOf(toolkit::GObject* o) {
     return root ? root->GlobalToLocal(g) : g;
 }
 
-void SelectLanguage(toolkit::GComponent* com) {
-    if (!com) return;
-    toolkit::Controller* c = com->GetController("language");
-    if (!c) return;
-    const std::string code = AppParam::Lge();
-    if (!c->SetSelectedPage(code)) c->SetSelectedPage("English");
-}
-
 bool VideoReady() {
     IMsgRst* r = Msg::Send(MsgID::HasVideo);
     return r && r->B();
@@ -78,7 +70,7 @@ void ShopWnd::OnCreate() {
         engine::Log::Error("ShopWnd: no \"root\" in the component; the shop is empty");
         return;
     }
-    SelectLanguage(Root_);
+    if (Root_) SelectLanguage(*Root_);
     if (auto* t = w->GetChildByPath("dipanel.ribbon.title")) SetMText(t, "LABEL_SHOP");
     if (auto* d = Root_->GetChildByPath("ads_panel.desc"))
         MTextFormat(d, "LABEL_WATCH_VIDEO", std::to_string(kFreeCoins));
@@ -110,7 +102,7 @@ void ShopWnd::OnCreate() {
             RemoveAdsBtn_ = com->GetChild("RemoveAdsBtn");
             if (auto* status = com->GetController("status"))
                 status->SetSelectedIndex(PrefsCacheMgr::GetInt("REMOVE_ADS", 0) == 1 ? 1 : 0);
-            SelectLanguage(com);
+            if (com) SelectLanguage(*com);
         }
         if (RemoveAdsBtn_) {
             RemoveAdsBtn_->onClick.Add([this] { OnRemoveAds(); });

@@ -1,5 +1,6 @@
 #include "toolkit/GTextField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/GRoot.h"
@@ -112,6 +113,45 @@ const TextLayoutResult& GTextField::layout() {
     return layout_;
 }
 
+int GTextField::ShrinkSize(int size, const TextLayoutResult& full,
+                           const std::function<bool(int)>& fitsAt) const {
+    // The largest whole size that fits, down to a third of the size. Every size tried is a new font
+    // size to shape at, so the search starts where the overflow at full size points: a line's width
+    // follows the size, a wrapped paragraph's height about its square. From there it walks a step or
+    // two and bisects what is left; it ends where a bisection of the whole range would, as long as
+    // a smaller size never stops fitting where a larger one fits.
+    int lo = std::max(1, size / 3), hi = size - 1;
+    if (lo > hi) return lo;
+    float ratio = 1;
+    if (full.width > 0) ratio = std::min(ratio, width() / full.width);
+    if (full.height > 0) {
+        const float h = height() / full.height;
+        ratio = std::min(ratio, full.lines.size() > 1 && !singleLine_ ? std::sqrt(h) : h);
+    }
+    const int guess = std::clamp(static_cast<int>(std::floor(size * ratio)), lo, hi);
+    int best = lo;
+    if (fitsAt(guess)) {
+        best = guess;
+        for (int step = 0; step < 2 && best < hi; ++step) {
+            if (!fitsAt(best + 1)) return best;
+            ++best;
+        }
+        lo = best + 1;
+    } else {
+        hi = guess - 1;
+        for (int step = 0; step < 2 && hi > lo; ++step, --hi)
+            if (fitsAt(hi)) return hi;
+    }
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (fitsAt(mid))
+            best = mid, lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return best;
+}
+
 void GTextField::Relayout() {
     dirty_ = false;
     ReleaseImages();
@@ -140,16 +180,10 @@ void GTextField::Relayout() {
             };
             layout_ = LayoutText(runs_, fmt_, width(), width(), singleLine_, 1, tr);
             if (!fits(layout_) && fmt_.size > 1) {
-                // The largest whole font size that fits, down to a third of the size.
-                int lo = std::max(1, fmt_.size / 3), hi = fmt_.size - 1, best = lo;
-                while (lo <= hi) {
-                    const int mid = (lo + hi) / 2;
-                    if (fits(LayoutText(runs_, fmt_, width(), width(), singleLine_, float(mid) / fmt_.size,
-                                        tr)))
-                        best = mid, lo = mid + 1;
-                    else
-                        hi = mid - 1;
-                }
+                const int best = ShrinkSize(fmt_.size, layout_, [&](int size) {
+                    return fits(
+                        LayoutText(runs_, fmt_, width(), width(), singleLine_, float(size) / fmt_.size, tr));
+                });
                 shrink_ = float(best) / fmt_.size;
                 layout_ = LayoutText(runs_, fmt_, width(), width(), singleLine_, shrink_, tr);
             }
@@ -190,6 +224,17 @@ void GTextField::ReleaseImages() {
         for (const Image& i : images_)
             if (i.img.texture) imageOwner_->DestroyTexture(i.img.texture);
     images_.clear();
+}
+
+void GTextField::Prepare() {
+    engine::TextRenderer* tr = Services().text;
+    if (!tr) return;
+    layout();
+    const GRoot* root = GRoot::inst();
+    const float scale = root ? root->contentScaleFactor() : 1.f;
+    for (const TextLine& line : layout_.lines)
+        for (const TextSegment& seg : line.segments)
+            tr->Prepare(seg.text, RunStyle(runs_[seg.run], fmt_, shrink_ * scale, seg.direction));
 }
 
 void GTextField::Draw(Painter& painter, const Affine& world, float alpha, bool grey) {

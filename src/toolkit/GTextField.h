@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class GTextField : public GObject {
         layout();
         return runs_;
     }
+    // Lays the text out and has its lines drawn into the text renderer's cache at the screen's
+    // scale, so that the first Draw only makes their textures (a window warmed before it opens).
+    void Prepare();
     // The link under a local point, or null.
     const std::string* LinkAt(Vec2 local);
 
@@ -72,6 +76,8 @@ class GTextField : public GObject {
         engine::TextImage img;
     };
     void Relayout();
+    // Shrink-to-fit: the font size to draw at, given the layout at full `size`.
+    int ShrinkSize(int size, const TextLayoutResult& full, const std::function<bool(int)>& fitsAt) const;
 
     std::string text_;
     TextFormat fmt_;

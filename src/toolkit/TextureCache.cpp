@@ -98,9 +98,16 @@ std::optional<std::vector<uint8_t>> TextureRef::TakeBytes() {
 void TextureRef::Prefetch() {
     engine::Renderer* r = Services().renderer;
     if (released_ || failed_ || !r || Current() || job_) return;
-    auto bytes = TakeBytes();
-    if (!bytes) return;
-    job_ = engine::ImageDecodeQueue::Shared().Submit(path_, std::move(*bytes), r->imageDecoder());
+    // A file on the disk is read by the worker as well; anything else is read here.
+    const auto& where = Services().filePath;
+    std::string file = bytes_.empty() && where ? where(path_) : std::string();
+    if (!file.empty()) {
+        job_ = engine::ImageDecodeQueue::Shared().SubmitFile(path_, std::move(file), r->imageDecoder());
+    } else {
+        auto bytes = TakeBytes();
+        if (!bytes) return;
+        job_ = engine::ImageDecodeQueue::Shared().Submit(path_, std::move(*bytes), r->imageDecoder());
+    }
     jobRenderer_ = r;
     jobGeneration_ = ServicesGeneration();
     CacheState& s = State();

@@ -20,6 +20,9 @@ struct UIServices {
     // Bytes of a file below the asset roots, or nothing when it is missing (without logging: the
     // toolkit probes several places and reports what it could not find itself).
     std::function<std::optional<std::vector<uint8_t>>(std::string_view path)> readFile;
+    // Where a file of `readFile` lies on the disk ("" when it is not a plain file there): pages asked
+    // for ahead are then read by the decoding thread.
+    std::function<std::string(std::string_view path)> filePath;
 };
 
 UIServices& Services();

@@ -156,8 +156,11 @@ void UIBaseWindow::ShowSound() {
 }
 
 void UIBaseWindow::InitLanguage() {
-    if (!WndCom) return;
-    toolkit::Controller* c = WndCom->GetController("language");
+    if (WndCom) SelectLanguage(*WndCom);
+}
+
+void UIBaseWindow::SelectLanguage(toolkit::GComponent& wnd) {
+    toolkit::Controller* c = wnd.GetController("language");
     if (!c) return;
     const std::string code = AppParam::Lge();
     if (c->HasPage(code))

@@ -57,6 +57,9 @@ class UIBaseWindow : public IUI, public IAdsStatus, public UI {
     virtual void ShowOk() {}
     virtual void InitEffect();
     virtual void InitLanguage();
+    // Selects the page of `wnd`'s "language" controller for the game's language (English when it has
+    // none); also for a window's component built off stage to warm its texts.
+    static void SelectLanguage(toolkit::GComponent& wnd);
     virtual void SetGlobalData(int coin_num, int star_num = 0);
     // Plays the close transition (input off meanwhile) and then discards the window; a second call
     // while it plays is ignored.

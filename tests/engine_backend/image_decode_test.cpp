@@ -112,6 +112,29 @@ TEST_F(ImageDecode, TheQueueDecodesInOrderAndAWaiterTakesAQueuedJob) {
     EXPECT_EQ(q.pending(), 0u);
 }
 
+// A page asked for ahead is read from its file by the worker too; a file that went says so.
+TEST_F(ImageDecode, AJobReadsItsFileOffTheCallersThread) {
+    const auto path = test::TempPath("page_on_disk.png");
+    {
+        const std::vector<uint8_t> png = KnownPng();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    auto& q = ImageDecodeQueue::Shared();
+    auto read = q.SubmitFile("disk", path.string(), &DecodePng);
+    auto gone = q.SubmitFile("gone", (path.parent_path() / "no_such_page.png").string(), &DecodePng);
+    q.Wait(*read);
+    q.Wait(*gone);
+    EXPECT_TRUE(read->ok) << read->error;
+    EXPECT_EQ(read->image.w, 64);
+    ASSERT_EQ(read->image.bgra.size(), 64u * 64u * 4u);
+    EXPECT_EQ(read->image.bgra[(3 * 64 + 3) * 4 + 2], 250);  // red of the known corner
+    EXPECT_TRUE(read->encoded.empty());
+    EXPECT_FALSE(gone->ok);
+    EXPECT_NE(gone->error.find("no_such_page.png"), std::string::npos);
+    std::filesystem::remove(path);
+}
+
 TEST_F(ImageDecode, GreyCopiesCoverTheDrawnRegionOnly) {
     // Left half red, right half blue; the blue half drawn grey, then the red half.
     std::vector<uint8_t> px = test::Solid(16, 16, 255, 0, 0);

@@ -234,6 +234,18 @@ TEST_F(HeadlessText, CachedTextDrawsTheSamePixelsAsAFreshOne) {
         EXPECT_EQ(hit.baseline, miss.baseline);
         EXPECT_EQ(Shown(r, hit), missPx);
         r.DestroyTexture(hit.texture);
+
+        // Prepared ahead (a window warmed before it opens), the text is drawn once, and the Render
+        // that follows only makes the texture, with the same pixels.
+        sdl::SdlTextRenderer ahead(r, {});
+        ahead.Prepare(c.text, style);
+        EXPECT_EQ(ahead.drawCount(), 1u);
+        const TextImage prepared = ahead.Render(c.text, style);
+        EXPECT_EQ(ahead.drawCount(), 1u);
+        ASSERT_NE(prepared.texture, 0u);
+        EXPECT_EQ(prepared.baseline, miss.baseline);
+        EXPECT_EQ(Shown(r, prepared), missPx);
+        r.DestroyTexture(prepared.texture);
         r.DestroyTexture(miss.texture);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ class FakeText final : public engine::TextRenderer {
     static int CharWidth(int sizePx) { return sizePx / 2; }
     engine::TextureSize Measure(std::string_view s, const engine::TextStyle& st) override {
         ++measures;
+        sizes.insert(st.sizePx);
         return {static_cast<int>(CodepointCount(s)) * CharWidth(st.sizePx), LineHeight(st.sizePx, st.bold)};
     }
     engine::TextImage Render(std::string_view s, const engine::TextStyle& st) override {
@@ -117,6 +119,9 @@ class FakeText final : public engine::TextRenderer {
         return {renderer ? renderer->CreateTexture(m.w, m.h, {}) : 0, m.w, m.h, st.sizePx};
     }
     int LineHeight(int sizePx, bool) override { return sizePx + 5; }
+    void Prepare(std::string_view s, const engine::TextStyle& st) override {
+        prepared.emplace_back(std::string(s) + "@" + std::to_string(st.sizePx));
+    }
     bool IsRightToLeft(std::string_view s) override {
         for (size_t i = 0; i < s.size();) {
             const char32_t c = NextCodepoint(s, i);
@@ -127,7 +132,9 @@ class FakeText final : public engine::TextRenderer {
     }
     engine::Renderer* renderer = nullptr;
     std::vector<std::string> rendered;
+    std::vector<std::string> prepared;  // "text@pixel size"
     int measures = 0;
+    std::set<int> sizes;  // pixel sizes measured at
 };
 
 // Files by path, as the UI services read them.

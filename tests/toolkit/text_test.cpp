@@ -1,6 +1,8 @@
 // Text fields: markup, wrapping, direction, sizing, drawing and links.
 #include "ToolkitTestEnv.h"
 #include "toolkit/GTextField.h"
+#include "toolkit/TextWarmer.h"
+#include "toolkit/UIPackage.h"
 
 namespace pebblix::test {
 namespace {
@@ -169,6 +171,85 @@ TEST_F(TextTest, AutoSizeModes) {
     EXPECT_LE(t->textWidth(), 100.5f);
     t->SetText("short");
     EXPECT_EQ(t->shrinkScale(), 1);
+}
+
+// Shrink-to-fit picks the largest whole size that fits (down to a third), trying few sizes: each is
+// a font size to open and shape at when a window first shows.
+TEST_F(TextTest, ShrinkFindsTheLargestSizeThatFitsWithFewTries) {
+    struct Case {
+        const char* text;
+        float w, h;
+        bool singleLine;
+        int maxSizes;  // sizes measured besides the full one
+    } cases[] = {
+        {"a long label here", 100, 30, true, 2},
+        {"abcdefghijklmnopqrstuvwxyz0123", 90, 40, true, 2},
+        {"x", 4, 30, true, 3},                                          // nothing fits: a third
+        {"the board slides down after each match", 150, 60, false, 5},  // wraps
+        {"one two three four five six seven", 120, 40, false, 5},
+    };
+    for (const Case& c : cases) {
+        auto t = Add<GTextField>(0, 0, 0, 0);
+        TextFormat f = Size20();
+        f.size = 36;
+        t->SetTextFormat(f);
+        t->SetAutoSize(AutoSizeType::Shrink);
+        t->SetSingleLine(c.singleLine);
+        t->SetSize(c.w, c.h);
+        t->SetText(c.text);
+        text.sizes.clear();
+        const float got = t->shrinkScale();
+        const std::set<int> tried = text.sizes;
+        // Every size by brute force, as the field lays out: the largest that fits.
+        const std::vector<TextRun> runs{TextRun{c.text, f.color, f.bold, f.size, {}}};
+        int want = f.size / 3;
+        for (int s = f.size - 1; s > f.size / 3; --s) {
+            const TextLayoutResult r = LayoutText(runs, f, c.w, c.w, c.singleLine, float(s) / f.size, &text);
+            if (r.width <= c.w + 0.5f && r.height <= c.h + 0.5f) {
+                want = s;
+                break;
+            }
+        }
+        EXPECT_EQ(std::lround(got * f.size), want) << c.text;
+        EXPECT_LE(static_cast<int>(tried.size()), c.maxSizes + 1) << c.text;  // + the full size
+    }
+}
+
+// A window about to open: built off stage, filled in as its code would, and its shown labels
+// prepared at the screen's scale, a slice at a time.
+TEST_F(TextTest, TheWarmerPreparesTheShownTextsOfAWindowAboutToOpen) {
+    files.Put("UI/W/package.xml", "<package name='W'><component name='Win'/></package>");
+    files.Put("UI/W/Win.xml",
+              "<component size='640,1136'>"
+              "  <text name='title' size='300,40' font-size='40' autosize='none' text='placeholder'/>"
+              "  <text name='hidden' size='300,40' font-size='20' text='never shown' visible='false'/>"
+              "  <component name='panel' size='400,200'>"
+              "    <text name='coins' size='100,30' font-size='30' autosize='none'/>"
+              "  </component>"
+              "</component>");
+    ASSERT_NE(UIPackage::AddPackage("UI/W"), nullptr);
+    root->SetScreenSize(1280, 2272);  // twice the design size: labels are prepared at 2x
+    TextWarmer::Warm("ui://W/Win", [](GComponent& w) {
+        w.GetChild("title")->SetText("YOU WIN!");
+        w.GetChildByPath("panel.coins")->SetText("120");
+    });
+    TextWarmer::Warm("ui://W/NoSuchWindow");
+    EXPECT_TRUE(TextWarmer::pending());
+    for (int i = 0; i < 20 && TextWarmer::pending(); ++i) TextWarmer::Tick(1.0);
+    EXPECT_FALSE(TextWarmer::pending());
+    EXPECT_EQ(text.prepared, (std::vector<std::string>{"YOU WIN!@80", "120@60"}));
+    EXPECT_TRUE(text.rendered.empty());  // nothing drawn, no texture made
+
+    // An object already built is prepared while it lives and forgotten when it goes.
+    auto label = Add<GTextField>(0, 0, 0, 0);
+    label->SetText("Next");
+    TextWarmer::Warm(label);
+    label->RemoveFromParent();
+    label.reset();
+    TextWarmer::Tick(1.0);
+    EXPECT_FALSE(TextWarmer::pending());
+    EXPECT_EQ(text.prepared.size(), 2u);
+    TextWarmer::Clear();
 }
 
 TEST_F(TextTest, DrawsEachLineOnceAndRedrawsOnlyOnChange) {

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +225,32 @@ std::pair<int, int> InkRows(SDL_Surface* s) {
 
 }  // namespace
 
+SdlTextRenderer::Mapping::~Mapping() {
+    if (data) ::munmap(data, size);
+}
+
+TTF_Font* SdlTextRenderer::OpenFont(const std::string& file, int size, long face) {
+    auto it = files_.find(file);
+    if (it == files_.end()) {
+        auto m = std::make_unique<Mapping>();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (1LL << 31)) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                m->data = p;
+                m->size = static_cast<size_t>(st.st_size);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        it = files_.emplace(file, std::move(m)).first;
+    }
+    const Mapping& m = *it->second;
+    if (!m.data) return TTF_OpenFontIndex(file.c_str(), size, face);  // says why in TTF_GetError
+    SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, size, face) : nullptr;
+}
+
 void SdlTextRenderer::Shape(TTF_Font* font, const Piece& p) {
     TTF_SetFontDirection(font, p.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
     TTF_SetFontScriptName(font, p.script);
@@ -295,7 +325,7 @@ void SdlTextRenderer::AddSlot(const std::string& regular, const std::string& bol
         Log::Warn("text: font file missing: " + regular);
         return;
     }
-    TTF_Font* probe = TTF_OpenFont(regular.c_str(), kProbeSize);
+    TTF_Font* probe = OpenFont(regular, kProbeSize, 0);
     if (!probe) {
         Log::Warn("text: cannot open font " + regular + ": " + TTF_GetError());
         return;
@@ -305,7 +335,7 @@ void SdlTextRenderer::AddSlot(const std::string& regular, const std::string& bol
     slot.bold = bold;
     slot.probe = probe;
     // A bitmap font (the colour emoji font) has one strike: its height does not follow the size asked.
-    TTF_Font* big = TTF_OpenFont(regular.c_str(), kProbeSize * 4);
+    TTF_Font* big = OpenFont(regular, kProbeSize * 4, 0);
     const bool fixed = big && TTF_FontHeight(big) == TTF_FontHeight(probe);
     if (big) TTF_CloseFont(big);
     if (fixed || knownEmoji) {
@@ -323,7 +353,7 @@ void SdlTextRenderer::AddSlot(const std::string& regular, const std::string& bol
         if (family && std::string_view(family).find("CJK") != std::string_view::npos) {
             slot.kind = Kind::Cjk;
             TTF_CloseFont(probe);  // probe the Simplified Chinese face: all faces share the coverage
-            slot.probe = TTF_OpenFontIndex(regular.c_str(), kProbeSize, 2);
+            slot.probe = OpenFont(regular, kProbeSize, 2);
             if (!slot.probe) {
                 Log::Warn("text: cannot open font " + regular + ": " + TTF_GetError());
                 return;
@@ -413,7 +443,7 @@ TTF_Font* SdlTextRenderer::Font(int slot, int size, bool bold, int outline) {
     }
     const bool boldFile = bold && !s.bold.empty();
     const std::string& file = boldFile ? s.bold : s.regular;
-    TTF_Font* f = TTF_OpenFontIndex(file.c_str(), size, face);
+    TTF_Font* f = OpenFont(file, size, face);
     if (!f) {
         WarnOnce("font:" + file, "text: cannot open " + file + ": " + TTF_GetError());
         return nullptr;
@@ -505,13 +535,7 @@ TextureSize SdlTextRenderer::Measure(std::string_view utf8, const TextStyle& sty
     return TextureSize{line.width + 2 * line.margin, line.ascent + line.descent + 2 * line.margin};
 }
 
-TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style) {
-    if (slots_.empty() || utf8.empty()) {
-        Line none;
-        Layout(utf8, style, none);  // says why there is nothing to draw
-        return {};
-    }
-    const std::string layoutKey = LayoutKey(utf8, style);
+std::string SdlTextRenderer::ImageKey(const TextStyle& style, const std::string& layoutKey) const {
     std::string imageKey;
     imageKey.reserve(layoutKey.size() + 8);
     for (const Color& c : {style.color, style.outlineColor}) {
@@ -521,19 +545,68 @@ TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style)
         imageKey += static_cast<char>(c.a);
     }
     imageKey += layoutKey;
-    if (auto hit = images_.find(imageKey); hit != images_.end()) {
-        Drawn& d = hit->second;
-        d.lastUse = ++textClock_;
-        TextImage img;
-        img.texture = renderer_.CreateTexture(d.w, d.h, d.pixels);
-        if (!img.texture) return {};
-        img.w = d.w;
-        img.h = d.h;
-        img.baseline = d.baseline;
-        return img;
+    return imageKey;
+}
+
+TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style) {
+    if (slots_.empty() || utf8.empty()) {
+        Line none;
+        Layout(utf8, style, none);  // says why there is nothing to draw
+        return {};
     }
+    const std::string layoutKey = LayoutKey(utf8, style);
+    const std::string imageKey = ImageKey(style, layoutKey);
+    auto hit = images_.find(imageKey);
+    Drawn fresh;
+    const Drawn* d = nullptr;
+    if (hit != images_.end()) {
+        hit->second.lastUse = ++textClock_;
+        d = &hit->second;
+    } else {
+        if (!DrawPixels(utf8, style, layoutKey, fresh)) return {};
+        d = &fresh;
+    }
+    TextImage img;
+    img.texture = renderer_.CreateTexture(d->w, d->h, d->pixels);
+    if (!img.texture) return {};
+    img.w = d->w;
+    img.h = d->h;
+    img.baseline = d->baseline;
+    if (d == &fresh) KeepImage(imageKey, std::move(fresh));
+    return img;
+}
+
+void SdlTextRenderer::Prepare(std::string_view utf8, const TextStyle& style) {
+    if (slots_.empty() || utf8.empty()) return;
+    const std::string layoutKey = LayoutKey(utf8, style);
+    const std::string imageKey = ImageKey(style, layoutKey);
+    if (auto hit = images_.find(imageKey); hit != images_.end()) {
+        hit->second.lastUse = ++textClock_;
+        return;
+    }
+    Drawn d;
+    if (DrawPixels(utf8, style, layoutKey, d)) KeepImage(imageKey, std::move(d));
+}
+
+void SdlTextRenderer::KeepImage(const std::string& imageKey, Drawn d) {
+    if (d.pixels.size() > SdlTextRenderer::kMaxImageBytes / 4) return;
+    while (imageBytes_ + d.pixels.size() > SdlTextRenderer::kMaxImageBytes && !images_.empty()) {
+        auto oldest = std::min_element(images_.begin(), images_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        imageBytes_ -= oldest->second.pixels.size();
+        images_.erase(oldest);
+    }
+    imageBytes_ += d.pixels.size();
+    d.lastUse = ++textClock_;
+    images_[imageKey] = std::move(d);
+}
+
+bool SdlTextRenderer::DrawPixels(std::string_view utf8, const TextStyle& style, const std::string& layoutKey,
+                                 Drawn& out) {
     const LaidOut& laid = CachedLayout(utf8, style, layoutKey);
-    if (!laid.ok || laid.line.width <= 0) return {};
+    if (!laid.ok || laid.line.width <= 0) return false;
+    ++drawCount_;
     Line line = laid.line;  // Render grows the line box to the ink; the measured one stays
     const SDL_Color fill{style.color.r, style.color.g, style.color.b, 255};
     const SDL_Color edge{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, 255};
@@ -592,24 +665,11 @@ TextImage SdlTextRenderer::Render(std::string_view utf8, const TextStyle& style)
         if (d.fill) SDL_FreeSurface(d.fill);
         if (d.outline) SDL_FreeSurface(d.outline);
     }
-    TextImage img;
-    img.texture = renderer_.CreateTexture(w, h, canvas);
-    if (!img.texture) return {};
-    img.w = w;
-    img.h = h;
-    img.baseline = baseline;
-    if (canvas.size() <= SdlTextRenderer::kMaxImageBytes / 4) {
-        while (imageBytes_ + canvas.size() > SdlTextRenderer::kMaxImageBytes && !images_.empty()) {
-            auto oldest = std::min_element(images_.begin(), images_.end(), [](const auto& a, const auto& b) {
-                return a.second.lastUse < b.second.lastUse;
-            });
-            imageBytes_ -= oldest->second.pixels.size();
-            images_.erase(oldest);
-        }
-        imageBytes_ += canvas.size();
-        images_[imageKey] = Drawn{std::move(canvas), w, h, baseline, ++textClock_};
-    }
-    return img;
+    out.pixels = std::move(canvas);
+    out.w = w;
+    out.h = h;
+    out.baseline = baseline;
+    return true;
 }
 
 int SdlTextRenderer::LineHeight(int sizePx, bool bold) {

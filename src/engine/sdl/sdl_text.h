@@ -2,6 +2,7 @@
 // Text on SDL_ttf 2.20 (FreeType + HarfBuzz) through a chain of fonts.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -36,12 +37,15 @@ class SdlTextRenderer final : public TextRenderer {
     int LineHeight(int sizePx, bool bold) override;
     bool IsRightToLeft(std::string_view utf8) override;
     void SetLanguageHint(std::string_view languageName) override;
+    void Prepare(std::string_view utf8, const TextStyle& style) override;
 
     // Fonts of the chain that opened (tests).
     int fontCount() const { return static_cast<int>(slots_.size()); }
     size_t openFontHandles() const { return cache_.size(); }
     // Times a text was laid out and shaped; a text met before comes from the caches (tests).
     uint64_t shapeCount() const { return shapeCount_; }
+    // Times text pixels were drawn; a text prepared or drawn before comes from the cache (tests).
+    uint64_t drawCount() const { return drawCount_; }
     // Pixels of finished text images kept for the next Render of the same text and style.
     // Finished text pixels kept for reuse: enough for the labels of a few windows, small beside the
     // memory budget.
@@ -92,17 +96,31 @@ class SdlTextRenderer final : public TextRenderer {
         uint64_t lastUse = 0;
     };
     std::string LayoutKey(std::string_view utf8, const TextStyle& style) const;
+    std::string ImageKey(const TextStyle& style, const std::string& layoutKey) const;
+    // Draws the text's pixels (false when there is nothing to draw).
+    bool DrawPixels(std::string_view utf8, const TextStyle& style, const std::string& layoutKey, Drawn& out);
+    void KeepImage(const std::string& imageKey, Drawn d);
     const LaidOut& CachedLayout(std::string_view utf8, const TextStyle& style, const std::string& key);
     void ForgetLayouts();
 
     static void Shape(TTF_Font* font, const Piece& p);
     void AddSlot(const std::string& regular, const std::string& bold, bool knownEmoji);
     TTF_Font* Font(int slot, int size, bool bold, int outline);
+    TTF_Font* OpenFont(const std::string& file, int size, long face);
     int FaceFor(int slot) const;
     bool Layout(std::string_view utf8, const TextStyle& style, Line& line);
 
+    // Font files mapped once: a handle per size would otherwise read the file through seeks and
+    // reads of its own, a good part of a window's first frame.
+    struct Mapping {
+        void* data = nullptr;
+        size_t size = 0;
+        ~Mapping();
+    };
+
     Renderer& renderer_;
     bool ttf_ = false;
+    std::map<std::string, std::unique_ptr<Mapping>> files_;  // outlives every handle: closed first
     std::vector<Slot> slots_;
     int emojiSlot_ = -1;
     int cjkFace_ = 2;       // Noto Sans CJK: 0 JP, 1 KR, 2 SC, 3 TC
@@ -114,6 +132,7 @@ class SdlTextRenderer final : public TextRenderer {
     size_t imageBytes_ = 0;
     uint64_t textClock_ = 0;
     uint64_t shapeCount_ = 0;
+    uint64_t drawCount_ = 0;
 };
 
 }  // namespace pebblix::engine::sdl

@@ -211,6 +211,7 @@ void LLKRules::Win() {
     moveCheck_ = -1;
     engine::Log::Info("LLLookLogic: level " + std::to_string(Lv()) + " cleared");
     if (Wnd_) Wnd_->CanTouch(false);
+    if (Outcome_) Outcome_->PrepareResult(true);
 }
 
 void LLKRules::AdvanceWin(int tick) {

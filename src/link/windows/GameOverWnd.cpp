@@ -20,6 +20,7 @@
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "ui/Effects.h"
 #include "ui/UIServices.h"
@@ -59,6 +60,25 @@ int GameOverWnd::ContinuePrice() const {
     return (bornCount_ < 1 ? 1 : bornCount_) * MyData::CONTINUE_COIN;
 }
 
+void GameOverWnd::Labels(toolkit::GComponent& w, bool win) {
+    auto find = [&w](const char* path) { return w.GetChildByPath(path); };
+    if (auto* next = find("dipanel.NextBtn")) next->SetText(Lge(win ? LgeLib::Next : LgeLib::ReStar));
+    level_windows::SetLabel(find("dipanel.title"), Lge(win ? LgeLib::YOUWIN : LgeLib::YOU_CLOSE));
+    if (auto* lv = find("dipanel.lvNum")) lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::CurLv()));
+    level_windows::SetLabel(find("dipanel.nextLab"), Lge(LgeLib::NextCoin));
+    level_windows::SetLabel(find("shareBtn"), Lge(LgeLib::Share));
+    level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
+    if (auto* c = w.GetController("Status")) c->SetSelectedIndex(win ? 0 : 1);
+}
+
+void GameOverWnd::WarmAhead(bool win) {
+    toolkit::TextWarmer::Warm("ui://Game/GameOverWnd", [win](toolkit::GComponent& w) {
+        SelectLanguage(w);
+        Labels(w, win);
+        if (auto* coins = w.GetChild("CoinBtn")) coins->SetText(std::to_string(MyData::CoinNum()));
+    });
+}
+
 void GameOverWnd::OnCreate() {
     TimeNum_ = kBtnShowMs;
     auto* w = Wnd();
@@ -80,9 +100,6 @@ void GameOverWnd::OnCreate() {
             SoundManager::PlayClip("通用按钮");
             UIServices::Open("DepositWnd");
         });
-    level_windows::SetLabel(find("dipanel.nextLab"), Lge(LgeLib::NextCoin));
-    level_windows::SetLabel(find("shareBtn"), Lge(LgeLib::Share));
-    level_windows::SetLabel(find("taskBtn"), Lge(LgeLib::Task));
     InitCoin();
     if (auto* coin = find("CoinBtn.icon"))
         CoinPos_ = coin->LocalToRoot({coin->width() / 2, coin->height() / 2});
@@ -101,10 +118,7 @@ void GameOverWnd::Show(bool _isWin, int boxMax, int time, int starLv, std::funct
     if (!w) return;
     Msg::Send(_isWin ? MsgID::AnalyticsLvSuccess : MsgID::AnalyticsLvFail, GameCtrl::inst()->GetAllPassNum());
     auto find = [w](const char* path) { return w->GetChildByPath(path); };
-    if (NextBtn_) NextBtn_->SetText(Lge(_isWin ? LgeLib::Next : LgeLib::ReStar));
-    level_windows::SetLabel(find("dipanel.title"), Lge(_isWin ? LgeLib::YOUWIN : LgeLib::YOU_CLOSE));
-    if (auto* lv = find("dipanel.lvNum")) lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::CurLv()));
-    if (auto* c = w->GetController("Status")) c->SetSelectedIndex(_isWin ? 0 : 1);
+    Labels(*w, _isWin);
     const int total = MyData::GetSumStar();
     const int before = _isWin ? StarsBeforeWin(total) : total;
     // The goal this win played toward: read from the total before it, so a win that reaches it fills

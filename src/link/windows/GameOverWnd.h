@@ -43,6 +43,10 @@ class GameOverWnd final : public UIBase<GameOverWnd> {
     void LookAds();
 
     static int Reward(int starLv);
+    // The window's words for a win or a loss (Show sets them).
+    static void Labels(toolkit::GComponent& w, bool win);
+    // Has the window's texts shaped and drawn in spare frames before it opens.
+    static void WarmAhead(bool win);
     int CoinNum() const { return CoinNum_; }
     // What the video pays: twice the reward, or kNoRewardVideo when there is none.
     int VideoCoins() const { return CoinNum_ > 0 ? CoinNum_ * 2 : kNoRewardVideo; }

@@ -35,6 +35,10 @@ void LevelOutcome::ShowContinue(bool isBom, int time, std::function<void(bool)> 
     ContinueWnd::Instance()->Show(isBom, time, std::move(answer), bornCount);
 }
 
+void LevelOutcome::PrepareResult(bool isWin) {
+    GameOverWnd::WarmAhead(isWin);
+}
+
 void LevelOutcome::ShowResult(bool isWin, int boxMax, int time, int starLv, std::function<void(bool)> answer,
                               int bornCount) {
     GameOverWnd::Instance()->Show(isWin, boxMax, time, starLv, std::move(answer), bornCount);

@@ -24,6 +24,7 @@ class LevelOutcome final : public ILLLookOutcome {
     void ShowContinue(bool isBom, int time, std::function<void(bool)> answer, int bornCount) override;
     void ShowResult(bool isWin, int boxMax, int time, int starLv, std::function<void(bool)> answer,
                     int bornCount) override;
+    void PrepareResult(bool isWin) override;
 };
 
 namespace level_windows {
