@@ -37,6 +37,8 @@ bool ReadFile(const fs::path& p, std::string& out) {
 
 enum class Missing { Log, Silent };
 
+std::optional<std::vector<uint8_t>> Bytes(const Resources& r, std::string_view path, Missing missing);
+
 std::optional<std::string> Load(const Resources& r, std::string_view path, Missing missing) {
     if (!SafeRelative(path)) {
         LogRefused(path);
@@ -89,13 +91,23 @@ std::optional<std::string> Resources::LoadText(std::string_view path) const {
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) const {
+    return Bytes(*this, path, Missing::Log);
+}
+
+std::optional<std::vector<uint8_t>> Resources::TryLoadBytes(std::string_view path) const {
+    return Bytes(*this, path, Missing::Silent);
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> Bytes(const Resources& r, std::string_view path, Missing missing) {
     if (!SafeRelative(path)) {
-        LogRefused(path);
+        if (missing == Missing::Log) LogRefused(path);
         return std::nullopt;
     }
-    const std::string full = FullPath(path);
+    const std::string full = r.FullPath(path);
     if (full.empty()) {
-        Log::Error("asset not found: " + std::string(path));
+        if (missing == Missing::Log) Log::Error("asset not found: " + std::string(path));
         return std::nullopt;
     }
     // Straight into the bytes: pages and packages are megabytes, a text copy of each is not free.
@@ -112,6 +124,8 @@ std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) 
     }
     return bytes;
 }
+
+}  // namespace
 
 std::vector<std::string> Resources::List(std::string_view dir) const {
     while (!dir.empty() && dir.back() == '/') dir.remove_suffix(1);

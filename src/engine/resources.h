@@ -21,6 +21,8 @@ class Resources {
     bool Exists(std::string_view path) const;
     std::optional<std::string> LoadText(std::string_view path) const;
     std::optional<std::vector<uint8_t>> LoadBytes(std::string_view path) const;
+    // LoadBytes without a log line when the file is not there (the caller probes).
+    std::optional<std::vector<uint8_t>> TryLoadBytes(std::string_view path) const;
     // Like LoadText but silent when the file is missing (optional content).
     std::optional<std::string> TryLoadText(std::string_view path) const;
     // Full file-system path of the first root that has the file, or "" when none has it or the path

@@ -28,8 +28,7 @@ std::shared_ptr<GRoot> GRoot::CreateForApp(engine::App& app, int designWidth, in
     s.text = &app.text();
     engine::Resources* res = &app.resources();
     s.readFile = [res](std::string_view path) -> std::optional<std::vector<uint8_t>> {
-        if (!res->Exists(path)) return std::nullopt;
-        return res->LoadBytes(path);
+        return res->TryLoadBytes(path);
     };
     s.filePath = [res](std::string_view path) { return res->FullPath(path); };
     auto root = std::make_shared<GRoot>(std::move(s));
