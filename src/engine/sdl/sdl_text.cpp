@@ -22,6 +22,7 @@ namespace {
 
 constexpr size_t kMaxHandles = 48;  // open TTF_Font handles (a few sizes × styles × fonts)
 constexpr int kProbeSize = 16;
+constexpr off_t kMaxMappedFont = off_t{4} << 20;
 constexpr size_t kMaxLayouts = 1024;  // shaped lines kept (a few windows' worth of labels)
 
 // Where distributions put the Noto fonts (Debian first).
@@ -235,7 +236,9 @@ TTF_Font* SdlTextRenderer::OpenFont(const std::string& file, int size, long face
         auto m = std::make_unique<Mapping>();
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (1LL << 31)) {
+        // The game's own fonts are small; a system's full CJK collection is read through a stream,
+        // which keeps only what FreeType copies out of it.
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= kMaxMappedFont) {
             void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (p != MAP_FAILED) {
                 m->data = p;
@@ -310,6 +313,10 @@ SdlTextRenderer::SdlTextRenderer(Renderer& renderer, std::vector<std::string> fo
         AddSlot(f, bold, defaults && f.ends_with("NotoColorEmoji.ttf"));
     }
     if (slots_.empty()) Log::Error("text: no font could be opened; text will not be drawn");
+    // Probing the chain read every font's tables once; those pages need not stay resident (they
+    // come back from the page cache when a size is opened or a glyph is drawn).
+    for (const auto& [file, m] : files_)
+        if (m->data) ::madvise(m->data, m->size, MADV_DONTNEED);
 }
 
 SdlTextRenderer::~SdlTextRenderer() {
