@@ -254,6 +254,13 @@ TTF_Font* SdlTextRenderer::OpenFont(const std::string& file, int size, long face
     return rw ? TTF_OpenFontIndexRW(rw, 1, size, face) : nullptr;
 }
 
+void SdlTextRenderer::ReleaseFontPages() {
+    // FreeType copies what it keeps (tables, glyph images) out of the file, so the pages it read
+    // need not stay resident; they come back from the page cache when a new size or glyph needs them.
+    for (const auto& [file, m] : files_)
+        if (m->data) ::madvise(m->data, m->size, MADV_DONTNEED);
+}
+
 void SdlTextRenderer::Shape(TTF_Font* font, const Piece& p) {
     TTF_SetFontDirection(font, p.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
     TTF_SetFontScriptName(font, p.script);
@@ -313,10 +320,7 @@ SdlTextRenderer::SdlTextRenderer(Renderer& renderer, std::vector<std::string> fo
         AddSlot(f, bold, defaults && f.ends_with("NotoColorEmoji.ttf"));
     }
     if (slots_.empty()) Log::Error("text: no font could be opened; text will not be drawn");
-    // Probing the chain read every font's tables once; those pages need not stay resident (they
-    // come back from the page cache when a size is opened or a glyph is drawn).
-    for (const auto& [file, m] : files_)
-        if (m->data) ::madvise(m->data, m->size, MADV_DONTNEED);
+    ReleaseFontPages();
 }
 
 SdlTextRenderer::~SdlTextRenderer() {
@@ -676,6 +680,7 @@ bool SdlTextRenderer::DrawPixels(std::string_view utf8, const TextStyle& style, 
     out.w = w;
     out.h = h;
     out.baseline = baseline;
+    ReleaseFontPages();
     return true;
 }
 

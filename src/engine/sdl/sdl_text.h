@@ -107,6 +107,7 @@ class SdlTextRenderer final : public TextRenderer {
     void AddSlot(const std::string& regular, const std::string& bold, bool knownEmoji);
     TTF_Font* Font(int slot, int size, bool bold, int outline);
     TTF_Font* OpenFont(const std::string& file, int size, long face);
+    void ReleaseFontPages();
     int FaceFor(int slot) const;
     bool Layout(std::string_view utf8, const TextStyle& style, Line& line);
 
