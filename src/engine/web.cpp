@@ -47,9 +47,22 @@ struct Web::Impl {
         std::string error;
     };
     CURLM* multi = nullptr;
+    bool started = false;
     std::map<CURL*, std::unique_ptr<Request>> requests;
     // Requests that could not even start; their callbacks still run, but inside Poll like every other.
     std::deque<Failed> failed;
+
+    // libcurl, and the TLS library under it, start with the first request: a game that sends
+    // nothing (no server configured) never pays their start-up time and memory.
+    bool Start() {
+        if (!started) {
+            started = true;
+            GlobalInit();
+            multi = curl_multi_init();
+            if (!multi) Log::Error("web: cannot initialise libcurl; requests will fail");
+        }
+        return multi != nullptr;
+    }
 
     void Fail(Callback cb, const std::string& url, std::string error) {
         Log::Error("web: cannot start a request for " + url + ": " + error);
@@ -57,11 +70,7 @@ struct Web::Impl {
     }
 };
 
-Web::Web() : impl_(std::make_unique<Impl>()) {
-    GlobalInit();
-    impl_->multi = curl_multi_init();
-    if (!impl_->multi) Log::Error("web: cannot initialise libcurl; requests will fail");
-}
+Web::Web() : impl_(std::make_unique<Impl>()) {}
 
 Web::~Web() {
     // Cancelled without callbacks: their owners may already be gone.
@@ -74,7 +83,7 @@ Web::~Web() {
 }
 
 void Web::Get(const std::string& url, Callback cb, int timeoutMs) {
-    if (!impl_->multi) return impl_->Fail(std::move(cb), url, "libcurl is not available");
+    if (!impl_->Start()) return impl_->Fail(std::move(cb), url, "libcurl is not available");
     CURL* easy = curl_easy_init();
     if (!easy) return impl_->Fail(std::move(cb), url, "out of request handles");
     // No timeout at all would let a dead server hold a request for ever.
