@@ -43,6 +43,14 @@ void KeepLargeBlocksMapped() {
 #endif
 }
 
+// Memory freed in the middle of the heap (a window's textures, pictures kept for a motion that
+// ended) stays with the process until glibc is asked to give its free pages back.
+void ReturnFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 App::App(AppOptions options, std::unique_ptr<Platform> platform)
@@ -227,6 +235,7 @@ void App::Step(double dt) {
     RunHooks(FramePhase::Draw, dt);
     r.End();
     lastChanged_ = r.lastFrameChanged();
+    if (lastChanged_) settled_ = false;
     ++(lastChanged_ ? framesDrawn_ : framesSkipped_);
     if (time_.frameCount() == 1) StartupTrace::Mark("first-frame");
     RunHooks(FramePhase::Late, dt);
@@ -245,12 +254,21 @@ int App::Run() {
         // (a touch, the window) wakes the loop at once.
         const double frame = 1.0 / fps, idle = IdleSeconds();
         const double elapsed = platform_->NowSeconds() - now;
-        if (idle > frame)
+        if (idle > frame) {
+            if (!settled_) Settle();
             platform_->WaitForEvents(idle - elapsed);
-        else if (frame > elapsed)
+        } else if (frame > elapsed)
             platform_->SleepSeconds(frame - elapsed);
     }
     return exitCode_;
+}
+
+size_t App::Settle() {
+    settled_ = true;
+    ++settles_;
+    const size_t bytes = platform_->renderer().Settle();
+    ReturnFreePages();
+    return bytes;
 }
 
 void App::RunFor(double seconds) {

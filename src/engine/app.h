@@ -91,6 +91,12 @@ class App {
     void RemoveWakeSource(int handle);
     // Seconds the loop may sleep after this frame (0 while anything moves or the picture changed).
     double IdleSeconds() const;
+    // The picture holds still and the loop is going to sleep: the renderer lets go of what only a
+    // moving picture needs and the heap gives its free pages back to the system. Run does this
+    // once a still spell, as it first sleeps (headless runs never sleep). Returns the renderer's
+    // bytes let go.
+    size_t Settle();
+    int64_t settles() const { return settles_; }
     // Frames drawn and presented, frames skipped because they drew the same picture.
     int64_t framesDrawn() const { return framesDrawn_; }
     int64_t framesSkipped() const { return framesSkipped_; }
@@ -132,6 +138,8 @@ class App {
     std::vector<std::pair<int, std::function<double()>>> wakeSources_;
     int64_t framesDrawn_ = 0, framesSkipped_ = 0;
     bool lastChanged_ = true;
+    bool settled_ = false;  // since the picture last changed
+    int64_t settles_ = 0;
     int nextHook_ = 1;
     bool quit_ = false, paused_ = false, focused_ = true;
     int exitCode_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,6 +63,10 @@ class Renderer {
     // What was drawn is lost (the window was exposed or resized): the next frame is drawn whole and
     // presented even when it matches.
     virtual void Invalidate() {}
+    // Nothing on screen moves and the loop is about to sleep: what the backend keeps only to redraw
+    // a moving picture faster may go, to be made again when something moves. The picture on screen
+    // stays. Returns the bytes let go.
+    virtual size_t Settle() { return 0; }
     // The part of the screen the last drawing of a frame covered: changed frames are drawn only
     // where they differ from the picture before. Empty when nothing needed drawing.
     virtual Rect lastRedrawn() const {

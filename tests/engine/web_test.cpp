@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/web.h"
@@ -37,6 +42,32 @@ TEST(UrlBuilderTest, EncodesKeysAndValues) {
     EXPECT_EQ(UrlBuilder("http://h/p#x?y").Query("k", "v").Build(), "http://h/p?k=v#x?y")
         << "a question mark in the fragment is no query";
 }
+
+#if defined(__linux__)
+// Whether libcurl is mapped into this process.
+bool CurlLoaded() {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
+}
+
+TEST(WebTest, LibcurlIsLoadedByTheFirstRequest) {
+    // A process of its own: the other tests of this program load it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Log::SetQuiet(true);
+            Web web;
+            const bool before = CurlLoaded();
+            bool answered = false;
+            web.Get(
+                "http://127.0.0.1:1/", [&](const WebResponse& r) { answered = !r.ok; }, 2000);
+            web.WaitAll(3000);
+            std::exit(!before && CurlLoaded() && answered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 #ifdef PEBBLIX_HAVE_HTTPLIB
 using namespace std::chrono_literals;

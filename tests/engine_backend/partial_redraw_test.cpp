@@ -3,6 +3,7 @@
 // additive sprites of a real screen are all cut by the dirty rectangle somewhere.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -159,9 +160,43 @@ class PartialRedraw : public ::testing::Test {
 
     static float Area(const Rect& a) { return a.w * a.h; }
 
+    // A second renderer, with textures of the same pixels, draws every frame whole.
+    void StartReference() {
+        sdl = dynamic_cast<sdl::SdlRenderer*>(r);
+        ASSERT_NE(sdl, nullptr);
+        refPlatform = test::MakeHeadless(kW, kH);
+        ASSERT_NE(refPlatform, nullptr);
+        mine = r;
+        ids = {bg, tex, nine, labels[0], labels[1]};
+        r = &refPlatform->renderer();
+        MakeTextures();
+        refIds = {bg, tex, nine, labels[0], labels[1]};
+        Use(mine, ids);
+    }
+    void Use(Renderer* which, const std::array<TextureId, 5>& t) {
+        r = which;
+        bg = t[0], tex = t[1], nine = t[2], labels[0] = t[3], labels[1] = t[4];
+    }
+    // Draws `s` here and whole on the reference, expects the same pixels and says how the picture
+    // was made (SdlRenderer::lastReuse).
+    int Check(const Scene& s, const std::string& what) {
+        Use(&refPlatform->renderer(), refIds);
+        Draw(s);
+        r->Invalidate();
+        const std::vector<uint8_t> want = Read();
+        Use(mine, ids);
+        Draw(s);
+        EXPECT_EQ(Differing(Read(), want), 0) << what;
+        return sdl->lastReuse();
+    }
+
     std::unique_ptr<Platform> platform;
     Renderer* r = nullptr;
     TextureId bg = 0, tex = 0, nine = 0, labels[2] = {0, 0};
+    sdl::SdlRenderer* sdl = nullptr;
+    std::unique_ptr<Platform> refPlatform;
+    Renderer* mine = nullptr;
+    std::array<TextureId, 5> ids{}, refIds{};
 };
 
 TEST_F(PartialRedraw, GivesTheWholeRedrawsPixelsForEveryKindOfChange) {
@@ -229,39 +264,15 @@ TEST_F(PartialRedraw, SeveralFramesBetweenReadsAddUpAndBackToTheStartRedrawsNoth
 }
 
 TEST_F(PartialRedraw, ARepeatingPulseIsCopiedFromWhatWasKeptWithTheWholeRedrawsPixels) {
-    auto* sdl = dynamic_cast<sdl::SdlRenderer*>(r);
-    ASSERT_NE(sdl, nullptr);
-    // The reference draws every frame whole, from textures of the same pixels.
-    std::unique_ptr<Platform> refPlatform = test::MakeHeadless(kW, kH);
-    ASSERT_NE(refPlatform, nullptr);
-    Renderer* mine = r;
-    const TextureId ids[5] = {bg, tex, nine, labels[0], labels[1]};
-    r = &refPlatform->renderer();
-    MakeTextures();
-    const TextureId refIds[5] = {bg, tex, nine, labels[0], labels[1]};
-    const auto use = [&](Renderer* which, const TextureId(&t)[5]) {
-        r = which;
-        bg = t[0], tex = t[1], nine = t[2], labels[0] = t[3], labels[1] = t[4];
-    };
-    const auto check = [&](const Scene& s, const std::string& what) {
-        use(&refPlatform->renderer(), refIds);
-        Draw(s);
-        r->Invalidate();
-        const std::vector<uint8_t> want = Read();
-        use(mine, ids);
-        Draw(s);
-        EXPECT_EQ(Differing(Read(), want), 0) << what;
-        return sdl->lastReuse();
-    };
-
+    StartReference();
     const float pulse[8] = {1, 1.04f, 1.09f, 1.13f, 1.17f, 1.13f, 1.09f, 1.04f};
     Scene s;
-    check(s, "start");
+    Check(s, "start");
     int copied = 0;
     for (int cycle = 0; cycle < 3; ++cycle)
         for (int i = 0; i < 8; ++i) {
             s.pulse = pulse[i];
-            const int reuse = check(s, "cycle " + std::to_string(cycle) + " frame " + std::to_string(i));
+            const int reuse = Check(s, "cycle " + std::to_string(cycle) + " frame " + std::to_string(i));
             if (cycle == 2) copied += reuse == 2;
         }
     EXPECT_EQ(copied, 8) << "the third time round every picture is known";
@@ -272,7 +283,7 @@ TEST_F(PartialRedraw, ARepeatingPulseIsCopiedFromWhatWasKeptWithTheWholeRedrawsP
     int layered = 0;
     for (float p : pulse) {
         s.pulse = p;
-        layered += check(s, "new background") == 1;
+        layered += Check(s, "new background") == 1;
     }
     EXPECT_GT(layered, 0);
 
@@ -280,14 +291,48 @@ TEST_F(PartialRedraw, ARepeatingPulseIsCopiedFromWhatWasKeptWithTheWholeRedrawsP
     // before and is let go rather than held, so the pulse over it starts afresh.
     s.otherBackground = false;
     s.pulse = 1;
-    check(s, "first background");
+    Check(s, "first background");
     ASSERT_EQ(Area(r->lastRedrawn()), static_cast<float>(kW) * kH);
     int copiedAfter = 0;
     for (float p : pulse) {
         s.pulse = p;
-        copiedAfter += check(s, "first background again") == 2;
+        copiedAfter += Check(s, "first background again") == 2;
     }
     EXPECT_EQ(copiedAfter, 0);
+}
+
+TEST_F(PartialRedraw, SettlingLetsGoOfWhatAMotionKeptAndThePulseComesBackTheSame) {
+    StartReference();
+    const float pulse[8] = {1, 1.04f, 1.09f, 1.13f, 1.17f, 1.13f, 1.09f, 1.04f};
+    Scene s;
+    Check(s, "start");
+    for (int cycle = 0; cycle < 2; ++cycle)
+        for (float p : pulse) {
+            s.pulse = p;
+            Check(s, "before settling");
+        }
+    // The pulse kept its pictures, and the background it cuts was stretched once.
+    const size_t scratch = sdl->scratchBytes();
+    EXPECT_GT(scratch, Renderer::TextureBytes(kW, kH)) << "pictures and the stretched background";
+    const std::vector<uint8_t> shown = Read();
+
+    EXPECT_EQ(r->Settle(), scratch);
+    EXPECT_EQ(sdl->scratchBytes(), 0u);
+    EXPECT_EQ(r->Settle(), 0u) << "nothing is let go twice";
+    Draw(s);
+    EXPECT_FALSE(r->lastFrameChanged());
+    EXPECT_EQ(Read(), shown) << "the picture on screen stays";
+
+    // The pulse again: drawn afresh, pixel for pixel the same, and kept again for its next beats.
+    int copied[3] = {0, 0, 0};
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float p : pulse) {
+            s.pulse = p;
+            copied[cycle] += Check(s, "after settling, cycle " + std::to_string(cycle)) == 2;
+        }
+    EXPECT_EQ(copied[0], 0) << "nothing kept survived the settling";
+    EXPECT_EQ(copied[2], 8);
+    EXPECT_GT(sdl->scratchBytes(), 0u);
 }
 
 TEST_F(PartialRedraw, AMoveBelowAPixelThatDrawsTheSamePixelsIsNoChange) {

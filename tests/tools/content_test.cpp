@@ -514,6 +514,23 @@ TEST_F(ArtBaker, SplitsPagesWhenFullAndBakesTheSameBytesTwice) {
     EXPECT_EQ(CheckAtlas(dir_ / "a/UI/Big").size(), 4u);
 }
 
+TEST_F(ArtBaker, PacksAFamilyIntoThePageOfFewestPixels) {
+    // Twenty-one cards of a set in one row of twenty and a second of one would leave half the page
+    // empty, and a page is decoded whole: seven by three holds them with nothing to spare.
+    const std::string card =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96"><rect width="96" height="96" fill="#4a8"/></svg>)";
+    for (int i = 0; i < 21; ++i) Write("art/Set/s_" + std::to_string(i) + ".svg", card);
+    ASSERT_EQ(Tool(PEBBLIX_ARTBAKER, {{"--art", "art"}, {"--out", "out"}, {"--tiles", "no_tiles"}}), 0)
+        << err_;
+    EXPECT_EQ(CheckAtlas(dir_ / "out/UI/Set").size(), 21u);
+    const json index = json::parse(ReadText(dir_ / "out/UI/Set/atlas.json"));
+    ASSERT_EQ(index["pages"].size(), 1u);
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngSize(dir_ / "out/UI/Set/atlas0.png", w, h));
+    const int cell = 96 + 2 * 1 + 2;  // the extruded edge on both sides and the gap
+    EXPECT_LE(w * h, 21 * cell * cell * 11 / 10) << w << " x " << h;
+}
+
 TEST_F(ArtBaker, DrawsTileCardsAndLeavesOutAnIncompleteSet) {
     std::string emoji;
     for (const char* p : {"🍎",    "🍐", "🍊",    "🍋",    "🍌",    "🍉", "🍇",    "🍓", "🫐", "🍒", "🍑",

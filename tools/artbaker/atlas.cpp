@@ -18,11 +18,11 @@ struct Segment {
 
 class Skyline {
   public:
-    explicit Skyline(int size) : size_(size), line_{{0, 0, size}} {}
+    Skyline(int width, int height) : width_(width), height_(height), line_{{0, 0, width}} {}
 
     // Bottom-left rule: the lowest top edge wins, then the leftmost position.
     bool Insert(int w, int h, int& out_x, int& out_y) {
-        int best_top = size_ + 1, best_x = 0, best_index = -1, best_y = 0;
+        int best_top = height_ + 1, best_x = 0, best_index = -1, best_y = 0;
         for (std::size_t i = 0; i < line_.size(); ++i) {
             int y = 0;
             if (!Fits(i, w, h, y)) continue;
@@ -42,13 +42,13 @@ class Skyline {
 
   private:
     bool Fits(std::size_t index, int w, int h, int& y) const {
-        if (line_[index].x + w > size_) return false;
+        if (line_[index].x + w > width_) return false;
         int left = w;
         y = line_[index].y;
         for (std::size_t i = index; left > 0; ++i) {
             if (i >= line_.size()) return false;
             y = std::max(y, line_[i].y);
-            if (y + h > size_) return false;
+            if (y + h > height_) return false;
             left -= line_[i].width;
         }
         return true;
@@ -79,7 +79,7 @@ class Skyline {
         }
     }
 
-    int size_;
+    int width_, height_;
     std::vector<Segment> line_;
 };
 
@@ -150,6 +150,47 @@ std::string NameFamily(const std::string& name) {
 std::string Family(const ArtItem& item) {
     return item.page_group.empty() ? NameFamily(item.name) : "=" + item.page_group;
 }
+
+// The pages of one family packed at most `width` wide (and no wider than an item's own page side).
+struct FamilyPages {
+    std::vector<std::pair<std::size_t, Placement>> placed;  // item index, where
+    std::vector<int> width, height;
+    long long area = 0;
+};
+
+int Side(const ArtItem& item, int max_page) {
+    return item.page_side > 0 ? std::min(item.page_side, max_page) : max_page;
+}
+
+FamilyPages PackFamily(const std::vector<ArtItem>& items, const std::vector<std::size_t>& family, int width,
+                       int max_page) {
+    FamilyPages out;
+    std::vector<Skyline> pages;
+    for (std::size_t index : family) {
+        const Image& img = items[index].image;
+        const int side = Side(items[index], max_page);
+        const int cw = img.width + 2 * kExtrude + kPadding, ch = img.height + 2 * kExtrude + kPadding;
+        int x = 0, y = 0;
+        std::size_t page = 0;
+        for (; page < pages.size(); ++page)
+            if (pages[page].Insert(cw, ch, x, y)) break;
+        if (page == pages.size()) {
+            pages.emplace_back(std::min(width, side), side);
+            pages.back().Insert(cw, ch, x, y);
+            out.width.push_back(0);
+            out.height.push_back(0);
+        }
+        out.placed.emplace_back(index, Placement{static_cast<int>(page), x + kExtrude, y + kExtrude});
+        // Pages are cropped to what they hold (rounded up to 4 px) rather than kept at the full size.
+        auto round4 = [](int v) { return (v + 3) / 4 * 4; };
+        out.width[page] = std::max(out.width[page], std::min(round4(x + cw), side));
+        out.height[page] = std::max(out.height[page], std::min(round4(y + ch), side));
+    }
+    for (std::size_t p = 0; p < out.width.size(); ++p)
+        out.area += static_cast<long long>(out.width[p]) * out.height[p];
+    return out;
+}
+
 }  // namespace
 
 AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
@@ -168,35 +209,38 @@ AtlasLayout Pack(const std::vector<ArtItem>& items, int max_page) {
     // pages of their own, so a window that shows one set decodes that set's page and not the others.
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return Family(items[a]) < Family(items[b]); });
-    std::vector<Skyline> pages;
-    std::vector<std::string> page_family;
-    std::size_t first_page = 0;  // the first page of the family being packed
-    for (std::size_t index : order) {
-        const std::string family = Family(items[index]);
-        if (page_family.empty() || page_family.back() != family) first_page = pages.size();
-        const Image& img = items[index].image;
-        const int side = items[index].page_side > 0 ? std::min(items[index].page_side, max_page) : max_page;
-        const int cw = img.width + 2 * kExtrude + kPadding, ch = img.height + 2 * kExtrude + kPadding;
-        if (img.width <= 0 || img.height <= 0 || cw > side || ch > side) {
-            layout.rejected.push_back(items[index].name);
-            continue;
+    for (std::size_t begin = 0; begin < order.size();) {
+        const std::string family = Family(items[order[begin]]);
+        std::vector<std::size_t> members;
+        int widest = 1;
+        std::size_t end = begin;
+        for (; end < order.size() && Family(items[order[end]]) == family; ++end) {
+            const std::size_t index = order[end];
+            const Image& img = items[index].image;
+            const int side = Side(items[index], max_page);
+            const int cw = img.width + 2 * kExtrude + kPadding, ch = img.height + 2 * kExtrude + kPadding;
+            if (img.width <= 0 || img.height <= 0 || cw > side || ch > side) {
+                layout.rejected.push_back(items[index].name);
+                continue;
+            }
+            members.push_back(index);
+            widest = std::max(widest, cw);
         }
-        int x = 0, y = 0;
-        std::size_t page = first_page;
-        for (; page < pages.size(); ++page)
-            if (pages[page].Insert(cw, ch, x, y)) break;
-        if (page == pages.size()) {
-            pages.emplace_back(side);
-            page_family.push_back(family);
-            pages.back().Insert(cw, ch, x, y);
-            layout.page_width.push_back(0);
-            layout.page_height.push_back(0);
+        begin = end;
+        if (members.empty()) continue;
+        // A page is decoded whole, so its pixels are what it costs: of the widths that need no more
+        // pages than the widest, the one whose pages hold the fewest pixels (a tile set's 21 cards
+        // 7 x 3 rather than 20 and one). Ties keep the wider page.
+        FamilyPages best = PackFamily(items, members, max_page, max_page);
+        for (int width = (max_page - 1) / 4 * 4; width >= widest; width -= 4) {
+            FamilyPages p = PackFamily(items, members, width, max_page);
+            if (p.width.size() == best.width.size() && p.area < best.area) best = std::move(p);
         }
-        layout.placements[index] = Placement{static_cast<int>(page), x + kExtrude, y + kExtrude};
-        // Pages are cropped to what they hold (rounded up to 4 px) rather than kept at the full size.
-        auto round4 = [](int v) { return (v + 3) / 4 * 4; };
-        layout.page_width[page] = std::max(layout.page_width[page], std::min(round4(x + cw), side));
-        layout.page_height[page] = std::max(layout.page_height[page], std::min(round4(y + ch), side));
+        const int first_page = static_cast<int>(layout.page_width.size());
+        for (const auto& [index, at] : best.placed)
+            layout.placements[index] = Placement{first_page + at.page, at.x, at.y};
+        layout.page_width.insert(layout.page_width.end(), best.width.begin(), best.width.end());
+        layout.page_height.insert(layout.page_height.end(), best.height.begin(), best.height.end());
     }
     std::sort(layout.rejected.begin(), layout.rejected.end());
     return layout;

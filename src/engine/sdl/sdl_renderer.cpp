@@ -161,6 +161,22 @@ Rect SdlRenderer::lastRedrawn() const {
                 static_cast<float>(r.h)};
 }
 
+size_t SdlRenderer::scratchBytes() const {
+    size_t bytes = 0;
+    for (const Stretched& s : stretched_) bytes += TextureBytes(s.w, s.h);
+    for (const Kept& k : kept_) bytes += TextureBytes(k.rect.w, k.rect.h);
+    return bytes;
+}
+
+size_t SdlRenderer::Settle() {
+    if (inFrame_) return 0;
+    const size_t bytes = scratchBytes();
+    // Kept pictures wait for a pulse's next beat and stretched copies for the next partial redraw:
+    // on a still screen that may be minutes away, and a level holds them at the size of the screen.
+    DropStretched();
+    return bytes;
+}
+
 bool SdlRenderer::EnsureBackBuffer() {
     if (back_) return true;
     if (backFailed_ || w_ <= 0 || h_ <= 0) return false;

@@ -50,10 +50,15 @@ class SdlRenderer final : public Renderer {
     // What was drawn is lost: the next rasterization draws the whole frame.
     void Invalidate() override;
     Rect lastRedrawn() const override;
+    // Lets go of the kept pictures and stretched copies (software renderer): they serve a picture
+    // that keeps changing, and one that holds still needs neither.
+    size_t Settle() override;
     bool SavePng(const std::string& path) override;
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
 
     size_t liveTextures() const { return live_; }
+    // Pixel bytes of the kept pictures and stretched copies.
+    size_t scratchBytes() const;
     // How the last rasterization used the pictures it keeps of a repeating redraw: 0 drew as
     // usual, 1 copied a layer and drew what lies on it, 2 copied the whole picture.
     int lastReuse() const { return reuse_; }
