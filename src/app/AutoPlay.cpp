@@ -175,21 +175,22 @@ bool AutoPlay::ParseMode(const std::string& text, Mode& mode) {
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PEBBLIX_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PEBBLIX_SANITIZER_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PEBBLIX_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PEBBLIX_SANITIZER_HEAP 1
 #endif
 #endif
-#ifdef PEBBLIX_ASAN
+#ifdef PEBBLIX_SANITIZER_HEAP
 // The sanitizer runtime's own count (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 long AutoPlay::HeapKb() {
-#ifdef PEBBLIX_ASAN
-    // The sanitizer's allocator keeps freed blocks in quarantine: ask it for the live bytes.
+#ifdef PEBBLIX_SANITIZER_HEAP
+    // A sanitizer's allocator replaces malloc's (mallinfo2 sees nothing) and keeps freed blocks in
+    // quarantine: ask it for the live bytes.
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     const struct mallinfo2 m = mallinfo2();

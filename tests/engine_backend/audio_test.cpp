@@ -301,7 +301,8 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     if (bad != 0) {
         a->SetClip(aside, bad);
         a->Play(aside);
-        for (int i = 0; i < 50 && a->IsPlaying(aside); ++i) {
+        // Bounded generously: the decode thread runs several times slower under a sanitizer.
+        for (int i = 0; i < 500 && a->IsPlaying(aside); ++i) {
             SleepMs(10);
             a->Advance(0.01);
         }
