@@ -218,6 +218,10 @@ AutoPlay::AutoPlay(Game& game, Options options) : game_(game), options_(options)
     logSub_ =
         engine::Log::Subscribe([this](const std::string& message, const std::string&, engine::LogType t) {
             if (t == engine::LogType::Error || t == engine::LogType::Exception) {
+                if (std::this_thread::get_id() != mainThread_) {
+                    ++otherThreadErrors_;  // the figures and the screen belong to the main thread
+                    return;
+                }
                 ++(figures_.moves == 0 && figures_.virtualSeconds < kStartSeconds ? figures_.startupErrors
                                                                                   : figures_.errors);
                 // The line itself is on stderr already; this ties it to the bot's place.
@@ -257,7 +261,16 @@ void AutoPlay::DragTo(Vec2 from, Vec2 to, int afterFrames) {
     cooldown_ = afterFrames;
 }
 
+void AutoPlay::TakeOtherThreadErrors() {
+    if (const int n = otherThreadErrors_.exchange(0)) {
+        figures_.errors += n;
+        std::fprintf(stderr, "autoplay: %d error line(s) on another thread by move %d on %s\n", n,
+                     figures_.moves, lastScreen_.c_str());
+    }
+}
+
 void AutoPlay::Frame(double dt) {
+    TakeOtherThreadErrors();
     if (done_) return;
     figures_.virtualSeconds += dt;
     sinceProgress_ += dt;
@@ -559,6 +572,7 @@ int AutoPlay::RunHeadless(double maxSeconds) {
     }
     figures_.rssEndKb = RssKb();
     figures_.heapEndKb = HeapKb();
+    TakeOtherThreadErrors();
     return figures_.errors == 0 && figures_.stuck == 0 ? 0 : 1;
 }
 
