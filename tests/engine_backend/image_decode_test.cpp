@@ -2,9 +2,12 @@
 // grey copies made of the drawn region only.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "engine/image_decode.h"
 #include "engine/render.h"
@@ -109,6 +112,47 @@ TEST_F(ImageDecode, TheQueueDecodesInOrderAndAWaiterTakesAQueuedJob) {
         else
             EXPECT_EQ(j.image.w, 64);
     }
+    EXPECT_EQ(q.pending(), 0u);
+}
+
+// Holds the workers until the gate opens, so that a job stays queued behind them.
+std::atomic<bool> g_gateOpen{false};
+bool GatedDecode(std::span<const uint8_t>, DecodedImage& out, std::string&) {
+    while (!g_gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    out.w = out.h = 1;
+    return true;
+}
+bool SlowDecode(std::span<const uint8_t>, DecodedImage& out, std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other waiter comes meanwhile
+    out.w = out.h = 2;
+    return true;
+}
+
+// Two threads need the same queued page: one decodes it itself, the other must be woken when that
+// is done rather than sleep until some worker finishes another page.
+TEST_F(ImageDecode, ASecondWaiterIsWokenWhenTheFirstDecodedTheJobItself) {
+    auto& q = ImageDecodeQueue::Shared();
+    g_gateOpen = false;
+    std::vector<ImageDecodeQueue::JobPtr> gated;
+    for (int i = 0; i < 8; ++i) gated.push_back(q.Submit("gated" + std::to_string(i), {1}, &GatedDecode));
+    auto job = q.Submit("needed", {1}, &SlowDecode);
+    std::atomic<int> done{0};
+    std::thread a([&] {
+        q.Wait(*job);
+        ++done;
+    });
+    std::thread b([&] {
+        q.Wait(*job);
+        ++done;
+    });
+    for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(done.load(), 2) << "a waiter slept through the end of the job";
+    g_gateOpen = true;
+    a.join();
+    b.join();
+    EXPECT_TRUE(ImageDecodeQueue::Done(*job));
+    EXPECT_EQ(job->image.w, 2);
+    for (auto& g : gated) q.Wait(*g);
     EXPECT_EQ(q.pending(), 0u);
 }
 
