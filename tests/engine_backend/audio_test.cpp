@@ -308,6 +308,15 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
         }
         EXPECT_FALSE(a->IsPlaying(aside));
         a->PlayOneShot(bad, 1.0f);
+        // The same when the decode thread has already failed as Play looks: Play itself finds out.
+        const ClipId bad2 = a->LoadClip(broken, "broken_again.wav");
+        ASSERT_NE(bad2, 0u);
+        SleepMs(500);  // a header that does not parse fails at once
+        const SourceId late = a->CreateSource();
+        a->SetClip(late, bad2);
+        a->Play(late);
+        a->Advance(0.01);
+        EXPECT_FALSE(a->IsPlaying(late)) << "a clip that did not decode never plays";
     }
     a->PlayOneShot(shortClip, 1.0f);
     EXPECT_EQ(a->oneShotCount(), 41u);
