@@ -175,21 +175,22 @@ bool AutoPlay::ParseMode(const std::string& text, Mode& mode) {
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PEBBLIX_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PEBBLIX_SANITIZER_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PEBBLIX_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PEBBLIX_SANITIZER_HEAP 1
 #endif
 #endif
-#ifdef PEBBLIX_ASAN
+#ifdef PEBBLIX_SANITIZER_HEAP
 // The sanitizer runtime's own count (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 long AutoPlay::HeapKb() {
-#ifdef PEBBLIX_ASAN
-    // The sanitizer's allocator keeps freed blocks in quarantine: ask it for the live bytes.
+#ifdef PEBBLIX_SANITIZER_HEAP
+    // A sanitizer's allocator replaces malloc's (mallinfo2 sees nothing) and keeps freed blocks in
+    // quarantine: ask it for the live bytes.
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -217,6 +218,10 @@ AutoPlay::AutoPlay(Game& game, Options options) : game_(game), options_(options)
     logSub_ =
         engine::Log::Subscribe([this](const std::string& message, const std::string&, engine::LogType t) {
             if (t == engine::LogType::Error || t == engine::LogType::Exception) {
+                if (std::this_thread::get_id() != mainThread_) {
+                    ++otherThreadErrors_;  // the figures and the screen belong to the main thread
+                    return;
+                }
                 ++(figures_.moves == 0 && figures_.virtualSeconds < kStartSeconds ? figures_.startupErrors
                                                                                   : figures_.errors);
                 // The line itself is on stderr already; this ties it to the bot's place.
@@ -256,7 +261,16 @@ void AutoPlay::DragTo(Vec2 from, Vec2 to, int afterFrames) {
     cooldown_ = afterFrames;
 }
 
+void AutoPlay::TakeOtherThreadErrors() {
+    if (const int n = otherThreadErrors_.exchange(0)) {
+        figures_.errors += n;
+        std::fprintf(stderr, "autoplay: %d error line(s) on another thread by move %d on %s\n", n,
+                     figures_.moves, lastScreen_.c_str());
+    }
+}
+
 void AutoPlay::Frame(double dt) {
+    TakeOtherThreadErrors();
     if (done_) return;
     figures_.virtualSeconds += dt;
     sinceProgress_ += dt;
@@ -558,6 +572,7 @@ int AutoPlay::RunHeadless(double maxSeconds) {
     }
     figures_.rssEndKb = RssKb();
     figures_.heapEndKb = HeapKb();
+    TakeOtherThreadErrors();
     return figures_.errors == 0 && figures_.stuck == 0 ? 0 : 1;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/types.h"
@@ -105,6 +107,10 @@ class AutoPlay {
     Figures figures_;
     std::mt19937 rng_;
     int hook_ = 0, logSub_ = 0;
+    // Error lines logged on other threads, counted there and added to the figures on the main thread.
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    std::atomic<int> otherThreadErrors_{0};
+    void TakeOtherThreadErrors();
     std::deque<Event> events_;
     int cooldown_ = 0;
     bool done_ = false;

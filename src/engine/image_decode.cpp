@@ -152,6 +152,8 @@ void ImageDecodeQueue::Wait(Job& job) {
             lock.lock();
             job.state.store(Job::Finished, std::memory_order_release);
             --pending_;
+            lock.unlock();
+            finished_.notify_all();  // another thread may be waiting for this very job
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,12 +17,21 @@ namespace {
 constexpr size_t kFileBytes = 1024 * 1024;
 constexpr size_t kFileCount = 2;  // rotated files besides the live one: three files at most
 
+// A subscriber and how many threads are inside it now, so that Unsubscribe can wait for them: the
+// subscriber usually captures an object that is destroyed right after.
+struct Entry {
+    Log::Subscriber fn;
+    int busy = 0;       // under State::mu
+    bool gone = false;  // under State::mu; unsubscribed: calls not yet begun are skipped
+};
+
 struct State {
     std::mutex mu;
+    std::condition_variable idle;  // an entry's busy count went down
     std::shared_ptr<spdlog::sinks::sink> console;
     std::shared_ptr<spdlog::sinks::sink> file;
     std::shared_ptr<spdlog::logger> logger;
-    std::map<int, Subscriber> subscribers;
+    std::map<int, std::shared_ptr<Entry>> subscribers;
     int next = 1;
     bool quiet = false;
 
@@ -48,12 +58,17 @@ State& S() {
     return *s;
 }
 
-// A subscriber that logs again must not loop: the inner line goes to the sinks only.
+// A subscriber that logs again must not loop: the inner line goes to the sinks only. The entry being
+// called on this thread, so that a subscriber may unsubscribe itself without waiting for itself.
 thread_local bool t_inSubscriber = false;
+thread_local const Entry* t_calling = nullptr;
 
 struct SubscriberScope {
     SubscriberScope() { t_inSubscriber = true; }
-    ~SubscriberScope() { t_inSubscriber = false; }
+    ~SubscriberScope() {
+        t_inSubscriber = false;
+        t_calling = nullptr;
+    }
 };
 
 spdlog::level::level_enum LevelOf(LogType t) {
@@ -73,19 +88,39 @@ spdlog::level::level_enum LevelOf(LogType t) {
 
 void Write(LogType type, std::string_view message) {
     State& s = S();
-    std::vector<Subscriber> subs;
+    std::vector<std::shared_ptr<Entry>> subs;
     {
         std::lock_guard lock(s.mu);
         s.logger->log(LevelOf(type), "{}", message);
         if (t_inSubscriber || s.subscribers.empty()) return;
         subs.reserve(s.subscribers.size());
-        for (auto& [h, fn] : s.subscribers) subs.push_back(fn);
+        for (auto& [h, e] : s.subscribers) subs.push_back(e);
     }
     // Called outside the lock, on the logging thread, so a subscriber may subscribe, unsubscribe or log.
     SubscriberScope scope;
     const std::string msg(message);
     const std::string stack = type == LogType::Log ? std::string() : std::string("at <unknown>");
-    for (auto& fn : subs) fn(msg, stack, type);
+    for (auto& e : subs) {
+        {
+            std::lock_guard lock(s.mu);
+            if (e->gone) continue;  // unsubscribed since the list was taken
+            ++e->busy;
+        }
+        struct Leave {  // also when the subscriber throws, or Unsubscribe would wait for ever
+            State& s;
+            Entry& e;
+            ~Leave() {
+                t_calling = nullptr;
+                {
+                    std::lock_guard lock(s.mu);
+                    --e.busy;
+                }
+                s.idle.notify_all();
+            }
+        } leave{s, *e};
+        t_calling = e.get();
+        e->fn(msg, stack, type);
+    }
 }
 
 void Info(std::string_view message) {
@@ -100,15 +135,24 @@ void Error(std::string_view message) {
 
 int Subscribe(Subscriber sub) {
     State& s = S();
+    auto e = std::make_shared<Entry>();
+    e->fn = std::move(sub);
     std::lock_guard lock(s.mu);
-    s.subscribers[s.next] = std::move(sub);
+    s.subscribers[s.next] = std::move(e);
     return s.next++;
 }
 
+// Returns once no other thread is inside the subscriber, so that what it captured may go.
 void Unsubscribe(int handle) {
     State& s = S();
-    std::lock_guard lock(s.mu);
-    s.subscribers.erase(handle);
+    std::unique_lock lock(s.mu);
+    auto it = s.subscribers.find(handle);
+    if (it == s.subscribers.end()) return;
+    std::shared_ptr<Entry> e = std::move(it->second);
+    s.subscribers.erase(it);
+    e->gone = true;
+    const int self = t_calling == e.get() ? 1 : 0;
+    s.idle.wait(lock, [&] { return e->busy <= self; });
 }
 
 void SetFile(const std::string& path) {

@@ -18,7 +18,8 @@ void Warn(std::string_view message);
 void Error(std::string_view message);
 void Write(LogType type, std::string_view message);
 
-// Adds a subscriber; returns a handle for Unsubscribe.
+// Adds a subscriber; returns a handle for Unsubscribe. A subscriber runs on the thread that logged
+// the line. Unsubscribe returns once no other thread is inside it.
 int Subscribe(Subscriber s);
 void Unsubscribe(int handle);
 

@@ -46,9 +46,9 @@ bool LogCollect::Handle(const std::string& logString, const std::string& stackTr
     if (type == engine::LogType::Error)
         for (const char* ignored : kIgnored)
             if (logString.find(ignored) != std::string::npos) return false;
-    tempLog = BuildText(logString, stackTrace, type);
     if (pending_.size() >= kBacklog) return false;
-    pending_.push_back(tempLog);
+    // Cut as BuildText will, so that a backlog of pasted log files stays small.
+    pending_.push_back({Capped(logString, kMaxPart), Capped(stackTrace, kMaxPart), type});
     return true;
 }
 
@@ -79,12 +79,18 @@ std::string LogCollect::UrlFor(const std::string& text) const {
 }
 
 std::vector<std::string> LogCollect::pending() const {
-    std::lock_guard lock(mu_);
-    return pending_;
+    std::vector<Line> lines;
+    {
+        std::lock_guard lock(mu_);
+        lines = pending_;
+    }
+    std::vector<std::string> texts;
+    for (const Line& l : lines) texts.push_back(BuildText(l.message, l.stack, l.type));
+    return texts;
 }
 
 void LogCollect::Update() {
-    std::vector<std::string> batch;
+    std::vector<Line> batch;
     {
         std::lock_guard lock(mu_);
         if (pending_.empty()) return;
@@ -94,8 +100,9 @@ void LogCollect::Update() {
         pending_.erase(pending_.begin(), pending_.begin() + n);
         sending_ = true;
     }
-    for (const auto& text : batch) {
-        const std::string url = UrlFor(text);
+    for (const Line& line : batch) {
+        tempLog = BuildText(line.message, line.stack, line.type);
+        const std::string url = UrlFor(tempLog);
         if (url.empty()) continue;
         DownloadJson::DownJson(url, nullptr);
         ++uploaded_;

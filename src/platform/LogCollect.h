@@ -9,8 +9,9 @@
 namespace pebblix {
 
 // Uploads every error and exception the engine logs to the maker's log endpoint, once until a
-// different message arrives. Lines may be logged on any thread; they are sent from the main thread
-// in the next Update. With no log host nothing is sent.
+// different message arrives. Lines may be logged on any thread; they are queued as they are and their
+// text (device, sign: main-thread state) is made and sent on the main thread in the next Update.
+// With no log host nothing is sent.
 class LogCollect : public engine::Component {
   public:
     static constexpr const char* kPath = "/php/public/";
@@ -37,14 +38,18 @@ class LogCollect : public engine::Component {
     engine::LogType lastLogType = engine::LogType::Log;
     std::string tempLog;
 
-    // Texts waiting for the next Update (tests read them before they go).
+    // Texts waiting for the next Update (tests read them before they go). Main thread.
     std::vector<std::string> pending() const;
     int uploaded() const { return uploaded_; }
 
   private:
+    struct Line {
+        std::string message, stack;
+        engine::LogType type;
+    };
     int handle_ = 0;
     mutable std::mutex mu_;
-    std::vector<std::string> pending_;
+    std::vector<Line> pending_;
     bool sending_ = false;  // our own request's log lines are not uploaded again
     int uploaded_ = 0;
 };

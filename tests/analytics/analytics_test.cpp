@@ -115,6 +115,32 @@ TEST(LogCollect, UploadedTextNamesDeviceMessageTraceAndSign) {
     EXPECT_LT(c->BuildText(huge, "", engine::LogType::Error).size(), LogCollect::kMaxPart + 400);
 }
 
+// An error logged on another thread (a decode worker) while the main thread registers anew: the
+// uploader must not read the sign or the device there, and every error still goes out.
+TEST(LogCollect, ErrorsFromAnotherThreadAreTextedOnTheMainThread) {
+    GameHarness h;
+    h.Run(0.5);
+    auto* c = h.app().scene().Find("main")->GetComponent<LogCollect>();
+    ASSERT_NE(c, nullptr);
+    h.Frames(1);
+    ASSERT_TRUE(c->pending().empty());
+    constexpr int kLines = 40;
+    std::thread worker([] {
+        for (int i = 0; i < kLines; ++i) engine::Log::Error("worker error " + std::to_string(i));
+    });
+    for (int i = 0; i < kLines; ++i) AnalyseUtils::StartFrom("sign" + std::to_string(i));
+    worker.join();
+    const auto texts = c->pending();
+    ASSERT_EQ(texts.size(), size_t{kLines});
+    for (int i = 0; i < kLines; ++i) {
+        EXPECT_NE(texts[static_cast<size_t>(i)].find("Error:worker error " + std::to_string(i) + "\n"),
+                  std::string::npos);
+        EXPECT_NE(texts[static_cast<size_t>(i)].find("Sign:sign" + std::to_string(kLines - 1)),
+                  std::string::npos)
+            << "the sign of the run as it is sent";
+    }
+}
+
 TEST(Analytics, EventsAndLevelsReachTheSdkFileOnlyOnceStarted) {
     {
         GameHarness h;

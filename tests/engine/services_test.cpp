@@ -262,6 +262,49 @@ TEST(LogTest, OtherThreadsMayLog) {
     EXPECT_EQ(calls.load(), 1000);
 }
 
+// The error uploader unsubscribes as it is destroyed while another thread may be logging: no call
+// may still be running in it (or start) once Unsubscribe has returned.
+TEST(LogTest, UnsubscribeWaitsForACallOnAnotherThread) {
+    Log::SetQuiet(true);
+    struct Sink {
+        std::string last;
+        int lines = 0;
+    };
+    auto sink = std::make_unique<Sink>();
+    std::atomic<int> entered{0};
+    std::atomic<bool> stop{false};
+    const int h =
+        Log::Subscribe([s = sink.get(), &entered](const std::string& m, const std::string&, LogType) {
+            ++entered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a slow subscriber (an upload)
+            s->last = m;
+            ++s->lines;
+        });
+    std::thread worker([&] {
+        while (!stop) Log::Info("worker line");
+    });
+    while (entered < 3) std::this_thread::yield();
+    Log::Unsubscribe(h);
+    const int seen = entered;
+    sink.reset();  // what the subscriber wrote to is gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    worker.join();
+    EXPECT_EQ(entered.load(), seen) << "no call began after Unsubscribe returned";
+
+    // A subscriber may unsubscribe itself (and another) from inside a call without waiting for itself.
+    int self = 0, other = 0, calls = 0;
+    const int h2 = Log::Subscribe([&](const std::string&, const std::string&, LogType) { ++calls; });
+    other = h2;
+    self = Log::Subscribe([&](const std::string&, const std::string&, LogType) {
+        Log::Unsubscribe(self);
+        Log::Unsubscribe(other);
+    });
+    Log::Info("once");
+    Log::Info("twice");
+    EXPECT_EQ(calls, 1);
+}
+
 class Receiver : public Component {
   public:
     explicit Receiver(NativeQueue& q) : queue(q) {}

@@ -301,12 +301,22 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     if (bad != 0) {
         a->SetClip(aside, bad);
         a->Play(aside);
-        for (int i = 0; i < 50 && a->IsPlaying(aside); ++i) {
+        // Bounded generously: the decode thread runs several times slower under a sanitizer.
+        for (int i = 0; i < 500 && a->IsPlaying(aside); ++i) {
             SleepMs(10);
             a->Advance(0.01);
         }
         EXPECT_FALSE(a->IsPlaying(aside));
         a->PlayOneShot(bad, 1.0f);
+        // The same when the decode thread has already failed as Play looks: Play itself finds out.
+        const ClipId bad2 = a->LoadClip(broken, "broken_again.wav");
+        ASSERT_NE(bad2, 0u);
+        SleepMs(500);  // a header that does not parse fails at once
+        const SourceId late = a->CreateSource();
+        a->SetClip(late, bad2);
+        a->Play(late);
+        a->Advance(0.01);
+        EXPECT_FALSE(a->IsPlaying(late)) << "a clip that did not decode never plays";
     }
     a->PlayOneShot(shortClip, 1.0f);
     EXPECT_EQ(a->oneShotCount(), 41u);

@@ -3,13 +3,17 @@
 // screen; a longer run keeps the memory flat.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AutoPlay.h"
 #include "blocks/BlockPlay.h"
 #include "blocks/Els1010.h"
 #include "blocks/ElsParams.h"
+#include "engine/log.h"
 #include "harness/GameHarness.h"
 #include "link/catalogue/ImgMgr.h"
 #include "meta/TipWnd.h"
@@ -108,6 +112,31 @@ INSTANTIATE_TEST_SUITE_P(Games, Soak, ::testing::Values(AutoPlay::Mode::Link, Au
                          [](const auto& info) {
                              return info.param == AutoPlay::Mode::Link ? "Link" : "Blocks";
                          });
+
+// An error line logged on another thread (a decode worker) counts against the run, but the bot's
+// figures and screen are only touched on the main thread.
+TEST(Soak, ErrorLinesFromAnotherThreadCount) {
+    GameHarness h(Phone());
+    AutoPlay::Options o;
+    o.mode = AutoPlay::Mode::Link;
+    o.moves = 10;
+    AutoPlay bot(h.game(), o);
+    std::atomic<bool> stop{false};
+    std::atomic<int> logged{0};
+    std::thread worker([&] {
+        while (!stop && logged < 20) {
+            engine::Log::Error("autoplay: a line from a worker");
+            ++logged;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    while (logged < 3) h.Frames(1);  // frames run while the worker logs
+    stop = true;
+    worker.join();
+    EXPECT_EQ(bot.RunHeadless(3600), 1) << "a run with error lines fails";
+    EXPECT_EQ(bot.figures().errors, logged.load());
+    EXPECT_EQ(bot.figures().startupErrors, 0);
+}
 
 // A toast (TipWnd) hides itself when it has shown but stays at the top of the window stack, and the
 // block game's window cancels every drag while a window is above it: after the first achievement

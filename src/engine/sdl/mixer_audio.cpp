@@ -159,7 +159,9 @@ class MixerAudio final : public Audio {
         Source* src = Find(s);
         if (!src || !Known(src->clip)) return;
         if (!Ready(src->clip, false)) {
-            src->waiting = true;  // starts from Advance once its clip has been decoded
+            // Starts from Advance once its clip has been decoded. Ready may just have found that the
+            // decoding failed: then the source stays silent rather than wait for ever.
+            src->waiting = clips_[src->clip].decoding != nullptr;
             return;
         }
         src->waiting = false;
