@@ -136,85 +136,86 @@ TEST_F(ImageDecode, AJobReadsItsFileOffTheCallersThread) {
     EXPECT_FALSE(gone->ok);
     EXPECT_NE(gone->error.find("no_such_page.png"), std::string::npos);
     std::filesystem::remove(path);
+}
 
-    // Holds the workers until the gate opens, so that a job stays queued behind them.
-    std::atomic<bool> g_gateOpen{false};
-    bool GatedDecode(std::span<const uint8_t>, DecodedImage & out, std::string&) {
-        while (!g_gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        out.w = out.h = 1;
-        return true;
-    }
-    bool SlowDecode(std::span<const uint8_t>, DecodedImage & out, std::string&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other waiter comes meanwhile
-        out.w = out.h = 2;
-        return true;
-    }
+// Holds the workers until the gate opens, so that a job stays queued behind them.
+std::atomic<bool> g_gateOpen{false};
+bool GatedDecode(std::span<const uint8_t>, DecodedImage& out, std::string&) {
+    while (!g_gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    out.w = out.h = 1;
+    return true;
+}
+bool SlowDecode(std::span<const uint8_t>, DecodedImage& out, std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other waiter comes meanwhile
+    out.w = out.h = 2;
+    return true;
+}
 
-    // Two threads need the same queued page: one decodes it itself, the other must be woken when that
-    // is done rather than sleep until some worker finishes another page.
-    TEST_F(ImageDecode, ASecondWaiterIsWokenWhenTheFirstDecodedTheJobItself) {
-        auto& q = ImageDecodeQueue::Shared();
-        g_gateOpen = false;
-        std::vector<ImageDecodeQueue::JobPtr> gated;
-        for (int i = 0; i < 8; ++i) gated.push_back(q.Submit("gated" + std::to_string(i), {1}, &GatedDecode));
-        auto job = q.Submit("needed", {1}, &SlowDecode);
-        std::atomic<int> done{0};
-        std::thread a([&] {
-            q.Wait(*job);
-            ++done;
-        });
-        std::thread b([&] {
-            q.Wait(*job);
-            ++done;
-        });
-        for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(done.load(), 2) << "a waiter slept through the end of the job";
-        g_gateOpen = true;
-        a.join();
-        b.join();
-        EXPECT_TRUE(ImageDecodeQueue::Done(*job));
-        EXPECT_EQ(job->image.w, 2);
-        for (auto& g : gated) q.Wait(*g);
-        EXPECT_EQ(q.pending(), 0u);
-    }
+// Two threads need the same queued page: one decodes it itself, the other must be woken when that
+// is done rather than sleep until some worker finishes another page.
+TEST_F(ImageDecode, ASecondWaiterIsWokenWhenTheFirstDecodedTheJobItself) {
+    auto& q = ImageDecodeQueue::Shared();
+    g_gateOpen = false;
+    std::vector<ImageDecodeQueue::JobPtr> gated;
+    for (int i = 0; i < 8; ++i) gated.push_back(q.Submit("gated" + std::to_string(i), {1}, &GatedDecode));
+    auto job = q.Submit("needed", {1}, &SlowDecode);
+    std::atomic<int> done{0};
+    std::thread a([&] {
+        q.Wait(*job);
+        ++done;
+    });
+    std::thread b([&] {
+        q.Wait(*job);
+        ++done;
+    });
+    for (int i = 0; i < 2000 && done < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(done.load(), 2) << "a waiter slept through the end of the job";
+    g_gateOpen = true;
+    a.join();
+    b.join();
+    EXPECT_TRUE(ImageDecodeQueue::Done(*job));
+    EXPECT_EQ(job->image.w, 2);
+    for (auto& g : gated) q.Wait(*g);
+    EXPECT_EQ(q.pending(), 0u);
+}
 
-    TEST_F(ImageDecode, GreyCopiesCoverTheDrawnRegionOnly) {
-        // Left half red, right half blue; the blue half drawn grey, then the red half.
-        std::vector<uint8_t> px = test::Solid(16, 16, 255, 0, 0);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 8; x < 16; ++x) {
-                uint8_t* p = &px[(static_cast<size_t>(y) * 16 + x) * 4];
-                p[0] = 0;
-                p[2] = 255;
-            }
-        const TextureId t = r().CreateTexture(16, 16, px);
-        r().Begin(Color{0, 0, 0, 255});
-        Sprite s;
-        s.texture = t;
-        s.grey = true;
-        s.src = Rect{8, 0, 8, 16};
-        s.dst = Rect{0, 0, 32, 32};
-        r().Draw(s);
-        s.src = Rect{0, 0, 8, 16};
-        s.dst = Rect{32, 0, 32, 32};
-        r().Draw(s);
-        s.src = Rect{8, 0, 8, 16};  // the same region again, now from its copy
-        s.dst = Rect{0, 32, 32, 32};
-        r().Draw(s);
-        r().End();
-        std::vector<uint8_t> out;
-        ASSERT_TRUE(r().ReadPixels(out));
-        for (auto [x, y] : {std::pair{2, 2}, std::pair{29, 29}, std::pair{16, 48}}) {
-            const auto c = At(out, 64, x, y);
-            EXPECT_EQ(c.r, c.b);
-            EXPECT_NEAR(c.r, 29, 2) << "blue's luma at " << x << "," << y;
+TEST_F(ImageDecode, GreyCopiesCoverTheDrawnRegionOnly) {
+    // Left half red, right half blue; the blue half drawn grey, then the red half.
+    std::vector<uint8_t> px = test::Solid(16, 16, 255, 0, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * 16 + x) * 4];
+            p[0] = 0;
+            p[2] = 255;
         }
-        for (auto [x, y] : {std::pair{34, 2}, std::pair{61, 29}}) {
-            const auto c = At(out, 64, x, y);
-            EXPECT_EQ(c.r, c.g);
-            EXPECT_NEAR(c.r, 76, 2) << "red's luma at " << x << "," << y;
-        }
+    const TextureId t = r().CreateTexture(16, 16, px);
+    r().Begin(Color{0, 0, 0, 255});
+    Sprite s;
+    s.texture = t;
+    s.grey = true;
+    s.src = Rect{8, 0, 8, 16};
+    s.dst = Rect{0, 0, 32, 32};
+    r().Draw(s);
+    s.src = Rect{0, 0, 8, 16};
+    s.dst = Rect{32, 0, 32, 32};
+    r().Draw(s);
+    s.src = Rect{8, 0, 8, 16};  // the same region again, now from its copy
+    s.dst = Rect{0, 32, 32, 32};
+    r().Draw(s);
+    r().End();
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(r().ReadPixels(out));
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{29, 29}, std::pair{16, 48}}) {
+        const auto c = At(out, 64, x, y);
+        EXPECT_EQ(c.r, c.b);
+        EXPECT_NEAR(c.r, 29, 2) << "blue's luma at " << x << "," << y;
     }
+    for (auto [x, y] : {std::pair{34, 2}, std::pair{61, 29}}) {
+        const auto c = At(out, 64, x, y);
+        EXPECT_EQ(c.r, c.g);
+        EXPECT_NEAR(c.r, 76, 2) << "red's luma at " << x << "," << y;
+    }
+}
 
 }  // namespace
 }  // namespace pebblix::engine
