@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AutoPlay.h"
@@ -29,6 +31,7 @@
 #include "blocks/ElsWnds.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "engine/image_decode.h"
 #include "engine/log.h"
 #include "engine/perf.h"
 #include "link/LLLookCtrl.h"
@@ -77,6 +80,7 @@ class Player {
   public:
     // A finger's tap lasts about a tenth of a second.
     static constexpr int kHoldFrames = 6;
+    static constexpr std::chrono::microseconds kFramePeriod{16667};
 
     Player(const std::string& dataDir, const char* label) : label_(label) {
         game_ = std::make_unique<Game>(Options(dataDir));
@@ -93,9 +97,16 @@ class Player {
 
     void Frame() {
         auto& app = game_->app();
+        const auto wall0 = std::chrono::steady_clock::now();
         const double t0 = engine::ThreadCpuSeconds();
         app.Step(app.options().fixedStep);
         const double ms = (engine::ThreadCpuSeconds() - t0) * 1000.0;
+        // A phone's frame lasts its whole 1/60 s even when the CPU work is done sooner: while pages
+        // decode on the workers the run waits out the rest of the frame, so they get the time they
+        // would have (the virtual clock otherwise runs far ahead of them).
+        while (engine::ImageDecodeQueue::Shared().pending() > 0 &&
+               std::chrono::steady_clock::now() - wall0 < kFramePeriod)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         ++frames_;
         const Worst w{ms, frames_, where_};
         if (ms > worst_.ms) worst_ = w;
