@@ -229,7 +229,7 @@ class Player {
         ElsAddOneWnd* wnd = Els1010::inst ? Els1010::inst->Wnd() : nullptr;
         ElsPanelUI* board = ElsPanelUI::UI_;
         if (!wnd || !wnd->Exist() || !board || wnd->IsGameOver()) return false;
-        int bestSlot = -1, bestX = 0, bestY = 0, bestLines = -1;
+        int bestSlot = -1, bestX = 0, bestY = 0, bestValue = -1;
         std::vector<ElsUnitUI*> cells;
         for (int slot = 0; slot < ElsAddOneWnd::BoxMax_; ++slot) {
             ElsGroupUI* g = wnd->GetGroup(slot);
@@ -239,27 +239,33 @@ class Player {
                     ElsUnitUI* u = board->Cell(x, y);
                     cells.clear();
                     if (!u || !board->SingleData(g->Offset(), u, cells)) continue;
-                    int lines = 0;
+                    // Lines cleared count most (two at once far more than one), then how full the
+                    // other rows and columns get, which sets up clears of several lines.
+                    int value = 0;
                     if (greedy) {
                         bool full[ElsPanelUI::W][ElsPanelUI::H] = {};
                         for (int i = 0; i < ElsPanelUI::W; ++i)
                             for (int j = 0; j < ElsPanelUI::H; ++j)
                                 full[i][j] = board->Cell(i, j)->Status() == ElsStatus::FILL;
                         for (const ElsUnitUI* c : cells) full[c->X_][c->Y_] = true;
+                        int lines = 0, fill = 0;
                         for (int i = 0; i < ElsPanelUI::W; ++i) {
-                            bool col = true, row = true;
+                            int col = 0, row = 0;
                             for (int j = 0; j < ElsPanelUI::H; ++j) {
-                                col = col && full[i][j];
-                                row = row && full[j][i];
+                                col += full[i][j];
+                                row += full[j][i];
                             }
-                            lines += col + row;
+                            lines += (col == ElsPanelUI::H) + (row == ElsPanelUI::W);
+                            fill +=
+                                (col < ElsPanelUI::H ? col * col : 0) + (row < ElsPanelUI::W ? row * row : 0);
                         }
+                        value = 1000 * lines * lines + fill;
                     }
-                    if (lines > bestLines) {
+                    if (value > bestValue) {
                         bestSlot = slot;
                         bestX = x;
                         bestY = y;
-                        bestLines = lines;
+                        bestValue = value;
                     }
                 }
         }
@@ -358,15 +364,21 @@ void BlocksFirstGame(Player& p) {
     }
     // Lines first (the clear effects, the praise of two and more at once, the star bar's coins),
     // then drops anywhere, which fill the board.
-    int moves = 0, clears = 0;
+    // A drop adds at most five squares; one that leaves 14 or more fewer has cleared two lines or
+    // more at once.
+    constexpr int kClears = 12, kMultiClears = 3;
+    int moves = 0, clears = 0, multi = 0;
     p.At("block game, clearing lines");
-    while (moves < 400 && clears < 12) {
+    while (moves < 400 && (clears < kClears || multi < kMultiClears)) {
         const int before = Filled();
         if (!p.PlayBlock(true)) break;
         ++moves;
-        if (Filled() < before) ++clears;
+        clears += Filled() < before;
+        multi += Filled() <= before - 14;
     }
-    if (clears < 12) p.Miss("only " + std::to_string(clears) + " drops cleared lines");
+    if (clears < kClears || multi < kMultiClears)
+        p.Miss(std::to_string(clears) + " drops cleared lines, " + std::to_string(multi) +
+               " of them several");
     p.At("block game, filling the board");
     while (moves < 800 && p.PlayBlock(false)) ++moves;
     p.At("block game over");
