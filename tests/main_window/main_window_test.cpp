@@ -224,25 +224,16 @@ TEST(MainWindow, EachWindowsPagesDecodeWhileTheFingerIsOnItsButton) {
             EXPECT_GE(st.prefetched, 1u);
         }
         EXPECT_EQ(st.failed, 0u);
-        // Back to the hub for the next one: the back key, or the close button of a window that does
-        // not take it (the wheel).
-        auto top = []() -> IUI* {
+        // Back to the hub by the back key (the exit window closes on a second press).
+        auto onTop = [m] {
             const auto& stack = UIRoot::inst()->Data();
             for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-                if (*it && (*it)->Wnd() && (*it)->Wnd()->internalVisible()) return *it;
-            return nullptr;
+                if (*it && (*it)->Wnd() && (*it)->Wnd()->internalVisible()) return (*it)->Wnd() == m->Wnd();
+            return false;
         };
-        auto onTop = [&] { return top() && top()->Wnd() == m->Wnd(); };
-        for (int i = 0; i < 4 && !onTop(); ++i) {
+        for (int i = 0; i < 3 && !onTop(); ++i) {
             hub.h.Back();
             hub.h.Run(1.0);
-            if (onTop() || !top()) break;
-            for (const char* close : {"close_btn", "panel.close_btn", "dipanel.close_btn"})
-                if (GObject* c = top()->Wnd()->GetChildByPath(close)) {
-                    TapObject(hub.h, c);
-                    hub.h.Run(1.0);
-                    break;
-                }
         }
         ASSERT_TRUE(onTop());
         ASSERT_FALSE(ExitWnd::Exist());
