@@ -2,12 +2,14 @@
 // buttons: a first launch (splash, main window, the tutorial skipped), three link levels won through
 // their result windows and coin flights; a returning player's start, the main window and a level with
 // its pause window; a player who has reached the block game entering it from the main window, its
-// tutorial, a game played with line clears until nothing fits, the end-of-board windows and home; and
-// the windows a player opens from the main window (shop, tasks with their tabs, settings, the lucky
-// wheel spun, the piggy bank, free coins, themes, the level list, the exit window). Every frame's CPU
-// time (update and draw list; the headless renderer rasterizes only when read) is measured, so a
-// hitch from lazy loading shows. Prints "frames: <what> <count> max <ms> ms" lines for bench/report,
-// one per scenario. Needs the baked content: build `pebblix_assets` first.
+// tutorial, a pause, a game of clears of one and of several lines played until nothing fits, the
+// end-of-board windows and home; and the windows a player opens from the main window (shop, tasks with
+// their tabs, settings with the language list, the lucky wheel spun, the piggy bank, themes with their
+// tabs, the leaderboards, the level list, the exit window; free coins only when a video can pay them,
+// and this run has no adverts). Every frame's CPU time (update and draw list; the headless renderer
+// rasterizes only when read) is measured, so a hitch from lazy loading shows. Prints
+// "frames: <what> <count> max <ms> ms" lines for bench/report, one per scenario, each followed by its
+// frames over 16 ms. Needs the baked content: build `pebblix_assets` first.
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,7 +129,6 @@ class Player {
         Frame();
     }
     void At(std::string where) { where_ = std::move(where); }
-    Game& game() { return *game_; }
     // Something the script expected did not come up: the figures cover less than they say.
     void Miss(const std::string& what) {
         std::fprintf(stderr, "bench_playthrough: %s: %s (at %s)\n", label_, what.c_str(), where_.c_str());
@@ -137,13 +138,12 @@ class Player {
 
     // The name of the window on top ("" while none), as the bots see it.
     std::string Top() { return TopScreen(*game_).name; }
-    // Taps the button of that name on the top window; false (and a miss when `needed`) when no finger
-    // can reach one.
-    bool Tap(const std::string& name, bool needed = true) {
+    // Taps the button of that name on the top window; false (and a miss) when no finger can reach one.
+    bool Tap(const std::string& name) {
         const Screen s = TopScreen(*game_);
         GObject* b = s.root && !s.locked ? FindButton(s.root, name) : nullptr;
         if (!b) {
-            if (needed) Miss("no button " + name + " on " + (s.name.empty() ? "the screen" : s.name));
+            Miss("no button " + name + " on " + (s.name.empty() ? "the screen" : s.name));
             return false;
         }
         TapObject(b, kHoldFrames);
@@ -222,8 +222,9 @@ class Player {
         ElsGroupUI* g = Els1010::inst->Wnd()->GetGroup(slot);
         Drag(slot, ElsPanelUI::UI_->CellPos(x, y) - g->BigOffSetData() - ElsGroupUI::TouchOffSetY_);
     }
-    // One drop of a player who looks for lines: the placement that clears the most rows and columns
-    // (`greedy`), or the first that fits, which soon fills the board. When nothing fits a piece goes
+    // One drop of a player who looks for lines (`greedy`: the placement worth most by the lines it
+    // clears and the rows and columns it fills), or of one who takes the first place that fits, which
+    // soon fills the board. When nothing fits a piece goes
     // into the free storage slot if the coins allow. False when nothing can be done.
     bool PlayBlock(bool greedy) {
         ElsAddOneWnd* wnd = Els1010::inst ? Els1010::inst->Wnd() : nullptr;
