@@ -259,9 +259,8 @@ class MixerAudio final : public Audio {
     }
     // A clip that decoded or is being decoded.
     bool Known(ClipId c) const { return c && c < clips_.size() && (clips_[c].chunk || clips_[c].decoding); }
-    // The clip's samples; a clip still being decoded is waited for when `wait`, else null for now.
-    // A clip whose decoding failed says so once and is silent from then on.
-    // The clip's chunk; null while it is still being decoded aside (or when it did not decode).
+    // The clip's samples; null while it is still being decoded aside. A clip whose decoding failed
+    // says so once and is silent from then on.
     Mix_Chunk* Ready(ClipId c) {
         if (!c || c >= clips_.size()) return nullptr;
         ClipData& clip = clips_[c];
