@@ -9,6 +9,7 @@
 #include "blocks/ElsPanelUI.h"
 #include "blocks/ElsParams.h"
 #include "blocks/ElsStarScore.h"
+#include "blocks/ElsUnitUI.h"
 #include "blocks/ElsWnds.h"
 #include "core/Msg.h"
 #include "engine/app.h"
@@ -116,8 +117,13 @@ IMsgRst* Els1010::Start(IMsg* msg) {
 }
 
 void Els1010::OnUpdate(int tick) {
-    // Without the window there is no board to deal against.
-    if (!IsStart_ || !WndLive()) return;
+    // Without the window there is no board to deal against; while its entry window is up, the cells
+    // of the board to come are made a few a tick.
+    if (!IsStart_ || !WndLive()) {
+        if (!WndLive() && NewGameWnd::Exist() && NewGameWnd::Instance()->Visible())
+            ElsUnitUI::Prebuild(kPrebuildPerTick);
+        return;
+    }
     Ctrl_->RefashButtom(-1);
     Wnd_->Tick(tick);
 }

@@ -35,6 +35,7 @@ class Els1010 final : public GameCoreBase {
   public:
     static inline Els1010* inst = nullptr;
     static constexpr float kScoreShowDelay = 1.0f;  // the counters wait for the clear effect
+    static constexpr int kPrebuildPerTick = 10;     // cells made ahead while the entry window is up
 
     Els1010();
     ~Els1010() override;

@@ -42,6 +42,14 @@ ElsUnitUI::~ElsUnitUI() {
     GTween::Kill(static_cast<const void*>(this));
 }
 
+bool ElsUnitUI::Prebuild(int perStep) {
+    const PoolBase* pool = PoolsMgr::FindPool(kPoolType);
+    const int made = pool ? pool->CreateCount : 0;
+    if (made >= kPrebuilt) return false;
+    PoolsMgr::Prefill<ElsUnitUI>(std::min(perStep, kPrebuilt - made), [](ElsUnitUI& u) { u.Build(); });
+    return true;
+}
+
 void ElsUnitUI::Build() {
     // A view that went down with its window (a bursting copy when the window closed) is not reused.
     if (box && !box->isDisposed()) return;

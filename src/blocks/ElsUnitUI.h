@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "blocks/ElsParams.h"
 #include "core/PoolsMgr.h"
 #include "engine/types.h"
 #include "toolkit/GObject.h"
@@ -30,6 +31,13 @@ class ElsUnitUI final : public IPool {
     static bool SymbolsOn();
     // Stores the switch and redraws the cells and pieces on screen (the settings window's switch).
     static void SetSymbolsOn(bool on);
+
+    // The most cells a game shows at once: the board and four pieces of the largest shape (3 × 3).
+    static constexpr int kPrebuilt = ElsParams::PanelWidth_ * ElsParams::PanelHeight_ + 4 * 9;
+    // Making a hundred views at once costs the frame that opens a first game a few milliseconds, so
+    // the entry window has them made `perStep` at a time into the pool ahead of need. False once
+    // this run has made `kPrebuilt`.
+    static bool Prebuild(int perStep);
 
     ElsUnitUI() = default;
     ~ElsUnitUI() override;

@@ -37,22 +37,24 @@ PoolsGeneral::~PoolsGeneral() {
     }
 }
 
-IPool* PoolsGeneral::Get() {
-    IPool* obj;
-    if (queue.empty()) {
-        if (!t) {
-            engine::Log::Error("PoolsMgr: no class is known for pool type " +
-                               std::to_string(static_cast<int>(type)));
-            return nullptr;
-        }
-        obj = t();
-        obj->owner_ = this;
-        obj->slot_ = owned_.size();
-        owned_.push_back(obj);
-        ++CreateCount;
-    } else {
-        obj = queue.pop();
+IPool* PoolsGeneral::Create() {
+    if (!t) {
+        engine::Log::Error("PoolsMgr: no class is known for pool type " +
+                           std::to_string(static_cast<int>(type)));
+        return nullptr;
     }
+    IPool* obj = t();
+    obj->owner_ = this;
+    obj->slot_ = owned_.size();
+    owned_.push_back(obj);
+    ++CreateCount;
+    obj->SetReseted(false);
+    return obj;
+}
+
+IPool* PoolsGeneral::Get() {
+    if (queue.empty()) return Create();
+    IPool* obj = queue.pop();
     obj->SetReseted(false);
     return obj;
 }

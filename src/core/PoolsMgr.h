@@ -179,6 +179,8 @@ class PoolsGeneral final : public PoolBase {
     ~PoolsGeneral() override;
 
     IPool* Get() override;
+    // A new object, owned by this pool and handed out (not queued).
+    IPool* Create();
     PoolFactory factory() const { return t; }
     void SetFactory(PoolFactory f) { t = f; }
 
@@ -206,6 +208,10 @@ class PoolsMgr {
     static void RegisterType();
     // Gives `pools` back to the pool of its type; null is ignored.
     static void Reset(IPool* pools);
+    // Makes `count` new objects of T into its pool's queue, each handed to `ready` first, so that the
+    // Gets to come find them made: for objects dear to make, made a few at a time ahead of need.
+    template <class T, class Fn>
+    static void Prefill(int count, Fn&& ready);
     // Frees every pool and every object they made. Pointers to pooled objects die with it.
     static void Shutdown();
 
@@ -244,6 +250,26 @@ void PoolsMgr::RegisterType() {
     RegisteredFactory(T::kPoolType) = &Make<T>;
     if (inst && inst->dic[static_cast<int>(T::kPoolType)])
         inst->dic[static_cast<int>(T::kPoolType)]->SetFactory(&Make<T>);
+}
+
+template <class T, class Fn>
+void PoolsMgr::Prefill(int count, Fn&& ready) {
+    static_assert(std::is_base_of_v<IPool, T> && std::is_default_constructible_v<T>);
+    static_assert(InRange(T::kPoolType), "a pooled class needs a real pool type");
+    PoolsMgr* mgr = Ensure();
+    if (!mgr) return;
+    PoolsGeneral* pool = mgr->PoolOf(T::kPoolType);
+    if (!pool->factory()) {
+        RegisteredFactory(T::kPoolType) = &Make<T>;
+        pool->SetFactory(&Make<T>);
+    }
+    if (pool->factory() != &Make<T>) return;  // another class claims the type
+    for (int i = 0; i < count && static_cast<int>(pool->queue.size()) < pool->maxCount; ++i) {
+        IPool* obj = pool->Create();
+        if (!obj) return;
+        ready(*static_cast<T*>(obj));
+        pool->Reset(obj);
+    }
 }
 
 template <class T>

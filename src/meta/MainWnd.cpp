@@ -6,6 +6,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "blocks/ElsWnds.h"
 #include "core/AppParam.h"
@@ -137,6 +139,7 @@ void MainWnd::OnCreate() {
         });
     show_ = w->GetTransition("show");
     playbtn_ = w->GetTransition("playbtn");
+    PrefetchWindows();
 
     InitCoin();
     CoinPos_ = GoldPos(nullptr);
@@ -155,6 +158,30 @@ void MainWnd::OnCreate() {
             if (!alive.expired() && Exist()) Instance()->Play();
         });
     }
+}
+
+void MainWnd::PrefetchWindows() {
+    auto* w = Wnd();
+    std::vector<std::string> themes = {"ui://Game/ThemeWnd"};
+    // The theme list shows every set's icon, spread over several pages.
+    for (int set : ImgMgr::Sort) themes.push_back("ui://Game/t_" + std::to_string(set));
+    std::vector<std::string> settings = {"ui://Game/SettingWnd"};
+    // Its language button and list show the flags.
+    for (std::string_view flag : SettingWnd::lge_string) settings.push_back("ui://Game/" + std::string(flag));
+    const std::pair<toolkit::GObject*, std::vector<std::string>> pages[] = {
+        {shopBtn_, {"ui://Game/ShopWnd"}},
+        {w->GetChild("CoinBtn"), {"ui://Game/ShopWnd"}},
+        {taskBtn_, {"ui://Game/TaskWnd", "ui://Game/task_1"}},
+        {imgBtn_, std::move(themes)},
+        {RotateBtn_, {"ui://Game/ZhuanPanWnd"}},
+        {depositBtn_, {"ui://Game/DepositWnd"}},
+        {FreeCoin_, {"ui://Game/FreeCoinsWnd"}},
+        {w->GetChild("SettingBtn"), std::move(settings)},
+        {lvBtn_, {"ui://Game/LevelWnd"}},
+        {w->GetChild("exitBtn"), {"ui://Game/ExitWnd"}},
+        {newGameBtn_, {"ui://1010AddOne/NewGameWnd", "ui://1010AddOne/1010AddOneWnd"}},
+    };
+    for (const auto& [button, urls] : pages) UIUtils::PrefetchOnPress(button, urls);
 }
 
 void MainWnd::Play() {

@@ -65,6 +65,8 @@ class MainWnd final : public UIBase<MainWnd> {
     void RefreshRed();
     void SetRotate_();
     void RefreshGates();
+    // Each button that opens a window decodes that window's pages when a finger goes down on it.
+    void PrefetchWindows();
 
     // The buttons gated by the highest level reached, shown at each Show.
     void RefreshGated();

@@ -35,6 +35,12 @@ class ZhuanPanWnd final : public UIBase<ZhuanPanWnd> {
     void Spin();
     void LookSpin();
     void CloseWheel();
+    // The back key closes the wheel as its close button does (which sits in "panel", where the base
+    // class does not look); a spin under way finishes and pays first.
+    bool OnBack() override {
+        if (!Run_) CloseWheel();
+        return true;
+    }
     bool Running() const { return Run_; }
 
     toolkit::GObject* SpinBtn() const { return SpinBtn_; }

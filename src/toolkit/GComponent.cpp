@@ -219,7 +219,11 @@ GObject* GComponent::HitTestChildren(Vec2 local) {
     for (size_t i = order.size(); i-- > 0;) {
         GObject* c = order[i];
         if (!c->touchable() || !c->internalVisible()) continue;
-        if (GObject* hit = c->HitTest(c->LocalMatrix().Inverse().Apply(p))) return hit;
+        // Scaled to nothing (a button growing in from scale 0): it covers no point, and its
+        // matrix has no inverse to map the touch with.
+        const Affine m = c->LocalMatrix();
+        if (m.det() == 0) continue;
+        if (GObject* hit = c->HitTest(m.Inverse().Apply(p))) return hit;
     }
     return nullptr;
 }

@@ -146,7 +146,8 @@ void GLoader::UpdateLayout() {
 }
 
 GObject* GLoader::HitTest(Vec2 local) {
-    if (content_ && content_->touchable() && content_->internalVisible())
+    if (content_ && content_->touchable() && content_->internalVisible() &&
+        content_->LocalMatrix().det() != 0)
         if (GObject* hit = content_->HitTest(content_->LocalMatrix().Inverse().Apply(local))) return hit;
     return GObject::HitTest(local);
 }

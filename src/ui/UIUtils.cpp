@@ -245,6 +245,13 @@ void UIUtils::ShowSplash() {
     show->Play(finish);
 }
 
+void UIUtils::PrefetchOnPress(toolkit::GObject* button, std::vector<std::string> urls) {
+    if (!button) return;
+    button->onTouchBegin.Add([urls = std::move(urls)] {
+        for (const std::string& url : urls) toolkit::TextureCache::PrefetchComponent(url);
+    });
+}
+
 void UIUtils::BindVolumeSliders(toolkit::GComponent* wnd) {
     if (!wnd) return;
     auto bind = [wnd](const char* path, int* value, void (*store)()) {

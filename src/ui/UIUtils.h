@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -57,6 +58,11 @@ class UIUtils {
     // The pause windows' sliders "dipanel.SoundBtn" and "dipanel.MusicBtn" of `wnd` show the stored
     // sound and music volumes (0..100) and store what the player sets.
     static void BindVolumeSliders(toolkit::GComponent* wnd);
+
+    // Starts decoding the pages of `urls` (components or images, "ui://Game/ShopWnd") when a finger
+    // goes down on `button`. A tap lasts a tenth of a second or more, time for the worker to decode a
+    // window's pages before the click builds it, and nothing is decoded for a window nobody opens.
+    static void PrefetchOnPress(toolkit::GObject* button, std::vector<std::string> urls);
 
     // Start-up: loads "UI/Game", shows "SplashWnd" full screen and plays its "show"; at its end the
     // main window is shown (the start-up steps' showMainWindow) and the splash goes.

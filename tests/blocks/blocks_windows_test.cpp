@@ -8,7 +8,9 @@
 #include "blocks/BlockPlay.h"
 #include "blocks/ElsGuide.h"
 #include "blocks/ElsParams.h"
+#include "blocks/ElsUnitUI.h"
 #include "blocks/ElsWnds.h"
+#include "core/PoolsMgr.h"
 #include "data/MutilLge.h"
 #include "data/MyData.h"
 #include "engine/store.h"
@@ -54,6 +56,31 @@ TEST(BlockWindows, TheMainWindowOffersTheBlockGameFromLevel20) {
     hub.p.h.Run(0.8);
     ASSERT_TRUE(NewGameWnd::Exist());
     EXPECT_FALSE(NewGameWnd::Instance()->Wnd()->GetChildByPath("dipanel.bigBtn2")->visible());
+}
+
+// The board's hundred cells are made while the entry window is up, a few a tick, so the frame that
+// opens the first game only takes them from their pool.
+TEST(BlockWindows, TheEntryWindowMakesTheCellsOfTheGameAhead) {
+    Hub hub;
+    auto made = [] {
+        const PoolBase* pool = PoolsMgr::FindPool(PoolType::ElsUnitUI);
+        return pool ? pool->CreateCount : 0;
+    };
+    EXPECT_EQ(made(), 0);
+    hub.p.TapOn(hub.Main("root._NewGameBtn"));
+    hub.p.h.Run(0.8);
+    ASSERT_TRUE(NewGameWnd::Exist());
+    EXPECT_EQ(made(), ElsUnitUI::kPrebuilt) << "made ahead, and no more";
+    hub.p.TapOn(NewGameWnd::Instance()->Wnd()->GetChildByPath("dipanel.bigBtn1"));
+    hub.p.h.Run(1.0);
+    ASSERT_TRUE(hub.p.wnd() && hub.p.wnd()->Exist());
+    EXPECT_EQ(made(), ElsUnitUI::kPrebuilt) << "the opening made no cell of its own";
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            const GObject* view = hub.p.at(x, y)->View();
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->onStage()) << x << "," << y;
+        }
 }
 
 TEST(BlockWindows, AStuckBoardGoesThroughTheContinueToGameOverAndHome) {

@@ -132,6 +132,32 @@ TEST_F(PoolsTest, AFullPoolDisposesAndFreesTheExtraObject) {
     EXPECT_EQ(pool->CreateCount, 1001);
 }
 
+TEST_F(PoolsTest, PrefillMakesObjectsAheadForLaterGets) {
+    Counted* held = PoolsMgr::Get<Counted>();  // one out, not to be handed out again
+    std::vector<Counted*> readied;
+    PoolsMgr::Prefill<Counted>(3, [&](Counted& c) {
+        c.value = 7;  // made ready here, then reset into the queue like any released object
+        readied.push_back(&c);
+    });
+    PoolBase* pool = PoolsMgr::FindPool(PoolType::StarEffect);
+    ASSERT_EQ(readied.size(), 3u);
+    EXPECT_EQ(pool->CreateCount, 4);
+    EXPECT_EQ(pool->queue.size(), 3u);
+    for (Counted* c : readied) {
+        EXPECT_NE(c, held);
+        EXPECT_TRUE(c->Reseted());
+    }
+    // The Gets take them in order and make nothing new.
+    for (Counted* c : readied) EXPECT_EQ(PoolsMgr::Get<Counted>(), c);
+    EXPECT_EQ(pool->CreateCount, 4);
+    // A full pool takes no more.
+    pool->maxCount = 2;
+    for (Counted* c : readied) PoolsMgr::Reset(c);
+    PoolsMgr::Prefill<Counted>(5, [](Counted&) {});
+    EXPECT_EQ(pool->queue.size(), 2u);
+    EXPECT_EQ(pool->CreateCount, 4);
+}
+
 TEST_F(PoolsTest, UntypedGetNeedsAKnownClass) {
     EXPECT_EQ(PoolsMgr::Get(PoolType::Cuizi), nullptr) << "no class known: logged, nothing handed out";
     ASSERT_NE(PoolsMgr::FindPool(PoolType::Cuizi), nullptr);

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -235,9 +236,20 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
     const ClipId baked = a->LoadClip(Baked("alarm.ogg"), "alarm.ogg");  // 44.1 kHz mono Vorbis
     ASSERT_NE(baked, 0u);
     EXPECT_NEAR(a->ClipLength(baked), 0.5f, 0.002f);
+    // Half a second is decoded aside, so its first play costs the frame nothing: the one-shot counts
+    // at once and starts once the clip has been decoded.
+    ASSERT_EQ(Mix_Playing(-1), 0);
+    a->PlayOneShot(baked, 0.5f);
+    EXPECT_EQ(a->oneShotCount(), 1u);
+    for (int i = 0; i < 40 && Mix_Playing(-1) == 0; ++i) {
+        SleepMs(5);
+        a->Advance(0.005);
+    }
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the one-shot started after its clip was decoded";
+    Mix_HaltChannel(-1);
     EXPECT_EQ(a->LoadClip(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}, "bad"), 0u);
     for (int i = 0; i < 40; ++i) a->PlayOneShot(shortClip, 0.5f);  // more than there are channels
-    EXPECT_EQ(a->oneShotCount(), 40u);
+    EXPECT_EQ(a->oneShotCount(), 41u);
 
     std::vector<SourceId> sources;
     for (int i = 0; i < 12; ++i) {  // more sources than reserved channels
@@ -319,7 +331,7 @@ TEST(MixerAudio, PlaysOnTheDummyDriver) {
         EXPECT_FALSE(a->IsPlaying(late)) << "a clip that did not decode never plays";
     }
     a->PlayOneShot(shortClip, 1.0f);
-    EXPECT_EQ(a->oneShotCount(), 41u);
+    EXPECT_EQ(a->oneShotCount(), 42u);
 }
 #endif
 

@@ -14,6 +14,7 @@
 #include "data/Localization.h"
 #include "data/MyData.h"
 #include "data/PrefsCacheMgr.h"
+#include "engine/image_decode.h"
 #include "engine/render.h"
 #include "harness/GameHarness.h"
 #include "link/GameCtrl.h"
@@ -21,12 +22,18 @@
 #include "link/LLLookViewHost.h"
 #include "link/LLLookWnd.h"
 #include "link/catalogue/ImgMgr.h"
+#include "link/windows/LevelWnd.h"
+#include "meta/DepositWnd.h"
+#include "meta/ExitWnd.h"
 #include "meta/HandleUnlockWnd.h"
 #include "meta/MainWnd.h"
 #include "meta/OnlineTime.h"
 #include "meta/SettingWnd.h"
+#include "meta/ShopWnd.h"
+#include "meta/TaskWnd.h"
 #include "meta/ThemeWnd.h"
 #include "meta/UnlockWnd.h"
+#include "meta/ZhuanPanWnd.h"
 #include "toolkit/Controller.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GList.h"
@@ -34,6 +41,7 @@
 #include "toolkit/PackageItem.h"
 #include "toolkit/TextureCache.h"
 #include "toolkit/UIPackage.h"
+#include "ui/UIRoot.h"
 #include "ui/UIUtils.h"
 
 namespace pebblix {
@@ -167,6 +175,69 @@ TEST(MainWindow, TheLevelFindsItsPagesAskedForAndTheSplashPageIsGone) {
     EXPECT_EQ(st.decodedOnDraw, 0u);
     EXPECT_LE(toolkit::TextureCache::unusedBytes(), toolkit::TextureCache::kDefaultUnusedBytes);
     EXPECT_LE(toolkit::TextureCache::unusedPages(), toolkit::TextureCache::kDefaultUnusedPages);
+}
+
+// A window opened from the hub finds its pages decoded: the finger going down on its button starts
+// them, and they are ready before the finger lifts (a tap lasts a tenth of a second, the worker
+// gets that long here).
+TEST(MainWindow, EachWindowsPagesDecodeWhileTheFingerIsOnItsButton) {
+    Hub hub(20, 500);
+    ASSERT_TRUE(hub.ok);
+    MainWnd* m = MainWnd::Instance();
+    m->Show();
+    hub.h.Run(1.0);
+    struct Way {
+        const char* button;
+        bool (*open)();
+        bool ownPages;  // pages nothing on the hub uses, so they must have been asked for
+    };
+    const Way ways[] = {
+        {"rotateBtn", [] { return ZhuanPanWnd::Exist(); }, true},
+        {"imgBtn", [] { return ThemeWnd::Exist(); }, true},
+        {"taskBtn", [] { return TaskWnd::Exist(); }, true},
+        {"SettingBtn", [] { return SettingWnd::Exist(); }, true},
+        {"shopBtn", [] { return ShopWnd::Exist(); }, false},
+        {"depositBtn", [] { return DepositWnd::Exist(); }, false},
+        {"root.MainLvBtn", [] { return LevelWnd::Exist() && LevelWnd::Instance()->Visible(); }, false},
+        {"exitBtn", [] { return ExitWnd::Exist(); }, false},
+    };
+    auto& input = hub.h.app().input();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.button);
+        GObject* b = m->Wnd()->GetChildByPath(way.button);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->visible());
+        toolkit::TextureCache::ResetStats();
+        const engine::Vec2 at = b->LocalToGlobal({b->width() / 2, b->height() / 2});
+        input.Push(engine::PointerPhase::Began, at);
+        hub.h.Frames(1);
+        for (int i = 0; i < 2000 && engine::ImageDecodeQueue::Shared().pending() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hub.h.Frames(5);
+        input.Push(engine::PointerPhase::Ended, at);
+        hub.h.Run(1.0);
+        ASSERT_TRUE(way.open());
+        const auto& st = toolkit::TextureCache::stats();
+        EXPECT_EQ(st.decodedOnDraw, 0u) << "a page was first asked for by the window's drawing";
+        EXPECT_EQ(st.waitedOnDraw, 0u);
+        if (way.ownPages) {
+            EXPECT_GE(st.prefetched, 1u);
+        }
+        EXPECT_EQ(st.failed, 0u);
+        // Back to the hub by the back key (the exit window closes on a second press).
+        auto onTop = [m] {
+            const auto& stack = UIRoot::inst()->Data();
+            for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+                if (*it && (*it)->Wnd() && (*it)->Wnd()->internalVisible()) return (*it)->Wnd() == m->Wnd();
+            return false;
+        };
+        for (int i = 0; i < 3 && !onTop(); ++i) {
+            hub.h.Back();
+            hub.h.Run(1.0);
+        }
+        ASSERT_TRUE(onTop());
+        ASSERT_FALSE(ExitWnd::Exist());
+    }
 }
 
 TEST(MainWindow, CountsOnlineMinutesWhileItExists) {

@@ -101,6 +101,10 @@ TEST(RewardScenario, TheWheelTwiceFreeCoinsThriceAndTheLeaderboard) {
     hub.Tap(z->SpinBtn());
     hub.p.h.Run(1.0);
     EXPECT_TRUE(z->Running());
+    hub.p.h.Back();  // a spin under way is not cut short by the back key
+    hub.p.h.Run(0.5);
+    ASSERT_TRUE(ZhuanPanWnd::Exist());
+    EXPECT_TRUE(z->Running());
     EXPECT_FALSE(z->SpinBtn()->visible());
     auto prizeShown = [] { return RawardWnd::Exist() && RawardWnd::Instance()->Visible(); };
     ASSERT_TRUE(hub.RunUntil(prizeShown, 30));

@@ -56,6 +56,20 @@ TEST_F(InputTest, HitTestingFollowsRotationAndScreenScale) {
     EXPECT_EQ(root->HitTestScreen({400 + 80, 400}), root.get());
 }
 
+TEST_F(InputTest, AnObjectScaledToNothingCatchesNoTouch) {
+    // A button that grows in from scale 0 covers no point until it has grown: a tap elsewhere on the
+    // screen reaches what is there (its matrix has no inverse to map the tap with).
+    auto under = Add<GGraph>(0, 0, 100, 100);
+    auto growing = Add<GGraph>(300, 300, 100, 100);  // centred on (300, 300)
+    growing->SetPivot(0.5f, 0.5f, true);
+    growing->SetScale(0, 0);
+    EXPECT_EQ(root->HitTestScreen({50, 50}), under.get());
+    EXPECT_EQ(root->HitTestScreen({300, 300}), root.get());
+    growing->SetScale(0.5f, 0.5f);
+    EXPECT_EQ(root->HitTestScreen({300, 300}), growing.get());
+    EXPECT_EQ(root->HitTestScreen({50, 50}), under.get());
+}
+
 TEST_F(InputTest, ClickFiresOnReleaseOverTheSameObjectOnly) {
     auto a = Add<GGraph>(0, 0, 100, 100);
     auto b = Add<GGraph>(200, 0, 100, 100);

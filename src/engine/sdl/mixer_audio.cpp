@@ -18,9 +18,11 @@ namespace {
 constexpr int kOneShotChannels = 24;  // one-shots beyond these steal the oldest one
 constexpr int kSourceChannels = 8;    // reserved for sources; grows when more play at once
 constexpr int kOneShotGroup = 1;
-// Clips longer than this (the music) are decoded on a thread of their own: decoding and resampling
-// 34 s of music takes a tenth of a second, which would hold up the first frames of the splash.
-constexpr float kDecodeAsideSeconds = 4.0f;
+// Clips longer than this are decoded on a thread of their own: decoding and resampling the 34 s of
+// music takes a tenth of a second, which would hold up the first frames of the splash, and even a
+// win's three seconds take 5 to 10 ms, too much for the frame of the window they come with. A clip
+// this short decodes in well under a millisecond, so a tap's sound starts at once.
+constexpr float kDecodeAsideSeconds = 0.25f;
 // A loop switched on this soon after its source started is restarted looped; nobody hears that.
 constexpr Uint64 kRestartLoopMs = 250;
 
@@ -112,17 +114,17 @@ class MixerAudio final : public Audio {
     float ClipLength(ClipId clip) const override { return Known(clip) ? clips_[clip].length : 0.0f; }
 
     void PlayOneShot(ClipId clip, float volume) override {
-        Mix_Chunk* chunk = Ready(clip, true);
-        if (!chunk) return;
-        ++oneShots_;
-        int ch = Mix_GroupAvailable(kOneShotGroup);
-        if (ch < 0) {
-            ch = Mix_GroupOldest(kOneShotGroup);
-            if (ch >= 0) Mix_HaltChannel(ch);
+        Mix_Chunk* chunk = Ready(clip);
+        if (!chunk) {
+            // Still decoding: it starts from Advance once decoded, a frame or two late.
+            if (Known(clip) && clips_[clip].decoding) {
+                ++oneShots_;
+                waitingShots_.push_back({clip, volume});
+            }
+            return;
         }
-        if (ch < 0) return;
-        Mix_Volume(ch, MixVolume(volume));  // before starting, so no sample plays at the old volume
-        Mix_PlayChannel(ch, chunk, 0);
+        ++oneShots_;
+        StartOneShot(chunk, volume);
     }
 
     SourceId CreateSource() override {
@@ -158,7 +160,7 @@ class MixerAudio final : public Audio {
     void Play(SourceId s) override {
         Source* src = Find(s);
         if (!src || !Known(src->clip)) return;
-        if (!Ready(src->clip, false)) {
+        if (!Ready(src->clip)) {
             // Starts from Advance once its clip has been decoded. Ready may just have found that the
             // decoding failed: then the source stays silent rather than wait for ever.
             src->waiting = clips_[src->clip].decoding != nullptr;
@@ -207,17 +209,42 @@ class MixerAudio final : public Audio {
 
     uint64_t oneShotCount() const override { return oneShots_; }
 
-    // Starts the sources that were waiting for a clip decoded aside.
+    // Starts the sources and one-shots that were waiting for a clip decoded aside.
     void Advance(double) override {
         for (SourceId s = 1; s < sources_.size(); ++s)
-            if (sources_[s].waiting && Ready(sources_[s].clip, false)) Play(s);
+            if (sources_[s].waiting && Ready(sources_[s].clip)) Play(s);
+        if (waitingShots_.empty()) return;
+        size_t kept = 0;
+        for (const WaitingShot& w : waitingShots_) {
+            if (Mix_Chunk* chunk = Ready(w.clip))
+                StartOneShot(chunk, w.volume);
+            else if (clips_[w.clip].decoding)
+                waitingShots_[kept++] = w;  // a clip that failed to decode is dropped, said once
+        }
+        waitingShots_.resize(kept);
     }
 
   private:
+    // A one-shot on a free channel of its group, else on the oldest one.
+    void StartOneShot(Mix_Chunk* chunk, float volume) {
+        int ch = Mix_GroupAvailable(kOneShotGroup);
+        if (ch < 0) {
+            ch = Mix_GroupOldest(kOneShotGroup);
+            if (ch >= 0) Mix_HaltChannel(ch);
+        }
+        if (ch < 0) return;
+        Mix_Volume(ch, MixVolume(volume));  // before starting, so no sample plays at the old volume
+        Mix_PlayChannel(ch, chunk, 0);
+    }
+
     struct ClipData {
         Mix_Chunk* chunk = nullptr;
         float length = 0;
         std::unique_ptr<DecodeJob> decoding;  // until the chunk has been taken from it
+    };
+    struct WaitingShot {
+        ClipId clip = 0;
+        float volume = 1;
     };
     struct Source {
         ClipId clip = 0;
@@ -234,13 +261,13 @@ class MixerAudio final : public Audio {
     }
     // A clip that decoded or is being decoded.
     bool Known(ClipId c) const { return c && c < clips_.size() && (clips_[c].chunk || clips_[c].decoding); }
-    // The clip's samples; a clip still being decoded is waited for when `wait`, else null for now.
-    // A clip whose decoding failed says so once and is silent from then on.
-    Mix_Chunk* Ready(ClipId c, bool wait) {
+    // The clip's samples; null while it is still being decoded aside. A clip whose decoding failed
+    // says so once and is silent from then on.
+    Mix_Chunk* Ready(ClipId c) {
         if (!c || c >= clips_.size()) return nullptr;
         ClipData& clip = clips_[c];
         if (clip.decoding) {
-            if (!wait && SDL_AtomicGet(&clip.decoding->done) == 0) return nullptr;
+            if (SDL_AtomicGet(&clip.decoding->done) == 0) return nullptr;
             clip.decoding->Join();
             clip.chunk = clip.decoding->chunk;
             if (clip.chunk) {
@@ -290,6 +317,7 @@ class MixerAudio final : public Audio {
     std::vector<ClipData> clips_{1};
     std::vector<Source> sources_{1};
     uint64_t oneShots_ = 0;
+    std::vector<WaitingShot> waitingShots_;  // asked for while their clip was still being decoded
 };
 
 }  // namespace
