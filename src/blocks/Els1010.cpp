@@ -120,8 +120,13 @@ void Els1010::OnUpdate(int tick) {
     // Without the window there is no board to deal against; while its entry window is up, the cells
     // of the board to come are made a few a tick.
     if (!IsStart_ || !WndLive()) {
-        if (!WndLive() && NewGameWnd::Exist() && NewGameWnd::Instance()->Visible())
+        if (!WndLive() && NewGameWnd::Exist() && NewGameWnd::Instance()->Visible()) {
             ElsUnitUI::Prebuild(kPrebuildPerTick);
+            if (!textsWarmed_) {
+                textsWarmed_ = true;
+                ElsAddOneWnd::WarmAhead(ELS::Guide::Due());
+            }
+        }
         return;
     }
     Ctrl_->RefashButtom(-1);

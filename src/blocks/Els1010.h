@@ -84,6 +84,7 @@ class Els1010 final : public GameCoreBase {
     std::unique_ptr<IElsOutcome> Outcome_;
     std::unique_ptr<ELS::Guide> Guide_;
     bool IsStart_ = false;
+    bool textsWarmed_ = false;  // the screen's texts were asked for while its entry window was up
     bool IsContinued_ = false;
 };
 

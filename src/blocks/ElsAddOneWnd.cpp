@@ -21,9 +21,11 @@
 #include "toolkit/GComponent.h"
 #include "toolkit/GProgressBar.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "ui/Finger.h"
 #include "ui/LocalizedText.h"
+#include "ui/UIBase.h"
 #include "ui/UIRoot.h"
 
 namespace pebblix {
@@ -367,6 +369,24 @@ void ShowLab(GObject* lab, const char* key, bool withBreak) {
     lab->TweenFade(1, 1.0f);
 }
 }  // namespace
+
+void ElsAddOneWnd::WarmAhead(bool guide) {
+    toolkit::TextWarmer::Warm("ui://1010AddOne/1010AddOneWnd", [guide](toolkit::GComponent& w) {
+        UIBaseWindow::SelectLanguage(w);
+        if (GObject* good = w.GetChild("good"); good && good->asCom()) {
+            SetMText(good->asCom()->GetChild("goodLab"), "LABEL_ELS_GOOD");
+            SetMText(good->asCom()->GetChild("greatLab"), "LABEL_ELS_GREAT");
+            SetMText(good->asCom()->GetChild("excellentLab"), "LABEL_ELS_EXCELLENT");
+            // Drawn only when a clear praises: shown here so they are prepared too.
+            for (const char* lab : {"goodLab", "greatLab", "excellentLab"})
+                if (GObject* o = good->asCom()->GetChild(lab)) o->SetAlpha(1);
+        }
+        if (GObject* lab = w.GetChild("_GuideLab"); lab && guide) {
+            MTextFormat(lab, "LABEL_HI", std::string("\n"));
+            lab->SetVisible(true);
+        }
+    });
+}
 
 void ElsAddOneWnd::SetGuilde1() {
     if (!PanelUI_) return;

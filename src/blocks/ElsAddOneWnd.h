@@ -36,6 +36,9 @@ class ElsAddOneWnd final : public UIBaseManaged {
 
     std::string PkgName() const override { return "1010AddOne"; }
     std::string WndName() const override { return "1010AddOneWnd"; }
+    // Has the screen's texts (the praise, the first tutorial line when `guide`) drawn in spare frames
+    // while its entry window is up.
+    static void WarmAhead(bool guide);
     bool batching() const override { return false; }
     bool CanCloseForBlank() const override { return false; }
     uint8_t CanShowAdsBanner() const override { return BottomBanner; }

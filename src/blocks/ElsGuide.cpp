@@ -6,9 +6,14 @@
 
 namespace pebblix::ELS {
 
+bool Guide::Due() {
+    auto* store = PrefsCacheMgr::Store();
+    return !Skip && (!store || store->GetInt(Key_, 0) == 0);
+}
+
 Guide::Guide() {
     auto* store = PrefsCacheMgr::Store();
-    OnGuide_ = !Skip && (!store || store->GetInt(Key_, 0) == 0);
+    OnGuide_ = Due();
     if (store && OnGuide_) store->SetInt(Key_, 1);
 }
 

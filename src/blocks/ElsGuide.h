@@ -11,6 +11,8 @@ class Guide {
     static inline bool Skip = false;
 
     Guide();
+    // Whether a game started now would begin with the tutorial.
+    static bool Due();
     // Sends the message of the next step while the tutorial runs.
     void Update();
     // The step just sent could not be shown (the window had closed): the next start shows it.

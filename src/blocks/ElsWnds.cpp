@@ -14,6 +14,7 @@
 #include "toolkit/GRoot.h"
 #include "toolkit/GTextField.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "ui/Effects.h"
 #include "ui/LocalizedText.h"
@@ -293,29 +294,52 @@ ElsGameOverWnd::~ElsGameOverWnd() {
     StopFireworks();
 }
 
-void ElsGameOverWnd::OnCreate() {
-    GComponent* w = Wnd();
-    OnClick(Find(w, "dipanel.homeBtn"), [this] { Home(); });
-    // Sharing needs the native clipboard, and the leaderboard a signed-in player: shown when there.
-    if (GObject* share = Find(w, "dipanel.shareBtn")) share->SetVisible(false);
+void ElsGameOverWnd::Labels(GComponent& wnd) {
+    GComponent* w = &wnd;
     Text(Find(w, "dipanel.bestName"), std::string(LgeLib::Best.Current()));
     Text(Find(w, "dipanel.scoreName"), std::string(LgeLib::Score.Current()));
     SetMText(Find(w, "dipanel.ribbon"), "LABEL_NO_BLOCK_CAN_MOVE");
     Text(Find(w, "dipanel.StartBtn"), std::string(LgeLib::Replay.Current()));
-    OnClick(Find(w, "dipanel.StartBtn"), [this] { OnStart(); });
-    OnClick(Find(w, "dipanel.closebtn"), [this] { OnStart(); });
     if (GObject* gift = Find(w, "dipanel.libaoBtn")) {
-        gift->SetVisible(HasVideo());
         Text(gift, std::string(LgeLib::Free.Current()));
         if (gift->asCom())
             if (GObject* n = gift->asCom()->GetChild("iconNum")) n->SetText(std::to_string(kGiftCoins));
-        OnClick(gift, [this] { OnGift(); });
     }
     IMsgRst* pre = Msg::Send(MsgID::GetPreScore);
     IMsgRst* rank = Msg::Send(MsgID::GetRank);
     const int64_t p = pre ? pre->L() : 0;
     const int64_t k = rank ? rank->L() : 0;
     if (auto* model = w->GetController("Model")) model->SetSelectedIndex(k != 0 ? 1 : 0);
+    if (p != 0)
+        Text(Find(w, "dipanel.upScore"), std::string(LgeLib::UpScore.Current()) + ":" + std::to_string(p));
+    if (GObject* down = Find(w, "dipanel.upScoreDown"))
+        down->SetText(k <= 0 ? std::string()
+                             : std::string(LgeLib::Rank.Current()) + std::to_string(k) +
+                                   "[color=#1EFF04][b]<a href='event:xx'>" +
+                                   std::string(LgeLib::PHB.Current()) + "</a>[/b][/color]");
+}
+
+void ElsGameOverWnd::WarmAhead() {
+    toolkit::TextWarmer::Warm("ui://1010AddOne/ElsGameOverWnd", [](GComponent& w) {
+        SelectLanguage(w);
+        Labels(w);
+    });
+}
+
+void ElsGameOverWnd::OnCreate() {
+    GComponent* w = Wnd();
+    Labels(*w);
+    OnClick(Find(w, "dipanel.homeBtn"), [this] { Home(); });
+    // Sharing needs the native clipboard, and the leaderboard a signed-in player: shown when there.
+    if (GObject* share = Find(w, "dipanel.shareBtn")) share->SetVisible(false);
+    OnClick(Find(w, "dipanel.StartBtn"), [this] { OnStart(); });
+    OnClick(Find(w, "dipanel.closebtn"), [this] { OnStart(); });
+    if (GObject* gift = Find(w, "dipanel.libaoBtn")) {
+        gift->SetVisible(HasVideo());
+        OnClick(gift, [this] { OnGift(); });
+    }
+    IMsgRst* rank = Msg::Send(MsgID::GetRank);
+    const int64_t k = rank ? rank->L() : 0;
     if (GObject* phb = Find(w, "dipanel.phbBtn")) {
         phb->SetVisible(rank != nullptr);
         OnClick(phb, [] { Msg::Send(MsgID::OpenSourcePhb); });
@@ -335,16 +359,9 @@ void ElsGameOverWnd::OnCreate() {
             x += b->width() + kGap;
         }
     }
-    if (p != 0)
-        Text(Find(w, "dipanel.upScore"), std::string(LgeLib::UpScore.Current()) + ":" + std::to_string(p));
-    GObject* down = Find(w, "dipanel.upScoreDown");
     if (k <= 0) {
-        Text(down, "");
         if (GObject* start = Find(w, "dipanel.StartBtn")) start->SetY(start->y() - 50);
-    } else if (down) {
-        down->SetText(std::string(LgeLib::Rank.Current()) + std::to_string(k) +
-                      "[color=#1EFF04][b]<a href='event:xx'>" + std::string(LgeLib::PHB.Current()) +
-                      "</a>[/b][/color]");
+    } else if (GObject* down = Find(w, "dipanel.upScoreDown")) {
         down->onClick.Add([] { Msg::Send(MsgID::OpenSourcePhb); });
     }
 }
@@ -515,6 +532,8 @@ void NewGameWnd::Show() {
 
 void ElsOutcome::OpenNoMove() {
     NoMove.Open();
+    // The result follows the continue offers: its words are drawn meanwhile.
+    ElsGameOverWnd::WarmAhead();
 }
 
 void ElsOutcome::OpenProtection(int score) {

@@ -89,6 +89,9 @@ class ElsGameOverWnd final : public UIBase<ElsGameOverWnd> {
     // Home: a fresh game is kept for next time and the main window comes back.
     void Home();
     bool Celebrating() const { return louyan_ != nullptr; }
+    // The window's words (OnCreate sets them), and them drawn in spare frames before it opens.
+    static void Labels(toolkit::GComponent& wnd);
+    static void WarmAhead();
 
   protected:
     void OnCreate() override;

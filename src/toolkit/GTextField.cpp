@@ -117,30 +117,37 @@ int GTextField::ShrinkSize(int size, const TextLayoutResult& full,
                            const std::function<bool(int)>& fitsAt) const {
     // The largest whole size that fits, down to a third of the size. Every size tried is a new font
     // size to shape at, so the search starts where the overflow at full size points: a line's width
-    // follows the size, a wrapped paragraph's height about its square. From there it walks a step or
-    // two and bisects what is left; it ends where a bisection of the whole range would, as long as
-    // a smaller size never stops fitting where a larger one fits.
+    // and height follow the size; a wrapped paragraph's height follows about its square (fewer lines
+    // as well as lower ones), or the size itself when its lines are its own ("\n"). From a guess it
+    // walks a step or two (line heights round), then bisects what is left; it ends where a bisection
+    // of the whole range would, as long as a smaller size never stops fitting where a larger one fits.
     int lo = std::max(1, size / 3), hi = size - 1;
     if (lo > hi) return lo;
-    float ratio = 1;
-    if (full.width > 0) ratio = std::min(ratio, width() / full.width);
-    if (full.height > 0) {
-        const float h = height() / full.height;
-        ratio = std::min(ratio, full.lines.size() > 1 && !singleLine_ ? std::sqrt(h) : h);
+    float linear = 1;
+    if (full.width > 0) linear = std::min(linear, width() / full.width);
+    if (full.height > 0) linear = std::min(linear, height() / full.height);
+    std::vector<float> guesses{linear};
+    if (full.lines.size() > 1 && !singleLine_ && full.height > 0) {
+        guesses.insert(guesses.begin(), std::sqrt(height() / full.height));
     }
-    const int guess = std::clamp(static_cast<int>(std::floor(size * ratio)), lo, hi);
+    constexpr int kSteps = 2;  // line heights round, so a guess is often a size or two short
     int best = lo;
-    if (fitsAt(guess)) {
-        best = guess;
-        for (int step = 0; step < 2 && best < hi; ++step) {
-            if (!fitsAt(best + 1)) return best;
-            ++best;
+    for (size_t i = 0; i < guesses.size() && lo <= hi; ++i) {
+        const int guess = std::clamp(static_cast<int>(std::floor(size * guesses[i])), lo, hi);
+        if (fitsAt(guess)) {
+            best = guess;
+            for (int step = 0; step < kSteps; ++step) {
+                if (best == hi || !fitsAt(best + 1)) return best;
+                ++best;
+            }
+            lo = best + 1;
+        } else {
+            hi = guess - 1;
+            // Past a paragraph's guess comes the line's, which is smaller: no steps down before it.
+            if (i + 1 < guesses.size()) continue;
+            for (int step = 0; step < kSteps && hi >= lo; ++step, --hi)
+                if (fitsAt(hi)) return hi;
         }
-        lo = best + 1;
-    } else {
-        hi = guess - 1;
-        for (int step = 0; step < 2 && hi > lo; ++step, --hi)
-            if (fitsAt(hi)) return hi;
     }
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;

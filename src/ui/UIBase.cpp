@@ -13,6 +13,7 @@
 #include "toolkit/GComponent.h"
 #include "toolkit/GRoot.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
 #include "ui/AdOverlay.h"
@@ -248,6 +249,8 @@ void UIBaseWindow::Show() {
     InitLanguage();
     if (WndCom && !WndCom->visible()) ShowEffect();
     if (UIRoot::inst()) UIRoot::inst()->SwitchTop(this);
+    // Labels that show later (praise, tips at alpha 0) are drawn ahead in spare frames.
+    toolkit::TextWarmer::Warm(WndCom);
 }
 
 bool UIBaseWindow::Visible() const {

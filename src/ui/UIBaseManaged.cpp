@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "toolkit/GComponent.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
 #include "ui/LocalizedText.h"
@@ -78,6 +79,8 @@ void UIBaseManaged::Open() {
 void UIBaseManaged::Show() {
     if (UIRoot::inst()) UIRoot::inst()->SwitchTop(this);
     OnShow();
+    // Labels that show later (praise, tips at alpha 0) are drawn ahead in spare frames.
+    toolkit::TextWarmer::Warm(Wnd_);
 }
 
 bool UIBaseManaged::OnOpen() {

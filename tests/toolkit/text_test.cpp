@@ -187,6 +187,7 @@ TEST_F(TextTest, ShrinkFindsTheLargestSizeThatFitsWithFewTries) {
         {"x", 4, 30, true, 3},                                          // nothing fits: a third
         {"the board slides down after each match", 150, 60, false, 5},  // wraps
         {"one two three four five six seven", 120, 40, false, 5},
+        {"Good!\nRows and columns clear when full", 200, 50, false, 5},  // lines of its own
     };
     for (const Case& c : cases) {
         auto t = Add<GTextField>(0, 0, 0, 0);
