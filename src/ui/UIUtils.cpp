@@ -12,6 +12,7 @@
 #include "toolkit/GRoot.h"
 #include "toolkit/GSlider.h"
 #include "toolkit/GTween.h"
+#include "toolkit/TextWarmer.h"
 #include "toolkit/TextureCache.h"
 #include "toolkit/Transition.h"
 #include "toolkit/UIPackage.h"
@@ -248,7 +249,11 @@ void UIUtils::ShowSplash() {
 void UIUtils::PrefetchOnPress(toolkit::GObject* button, std::vector<std::string> urls) {
     if (!button) return;
     button->onTouchBegin.Add([urls = std::move(urls)] {
-        for (const std::string& url : urls) toolkit::TextureCache::PrefetchComponent(url);
+        for (const std::string& url : urls) {
+            toolkit::TextureCache::PrefetchComponent(url);
+            // Its own labels (icons, captions) too, in the frames until the finger lifts.
+            toolkit::TextWarmer::Warm(url);
+        }
     });
 }
 
