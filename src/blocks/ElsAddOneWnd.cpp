@@ -119,9 +119,7 @@ bool ElsAddOneWnd::OnOpen() {
         Goods_ = {good->asCom()->GetTransition("show"), good->asCom()->GetTransition("show2"),
                   good->asCom()->GetTransition("show3")};
         GoodXY_ = good->xy();
-        SetMText(good->asCom()->GetChild("goodLab"), "LABEL_ELS_GOOD");
-        SetMText(good->asCom()->GetChild("greatLab"), "LABEL_ELS_GREAT");
-        SetMText(good->asCom()->GetChild("excellentLab"), "LABEL_ELS_EXCELLENT");
+        PraiseLabels(*good->asCom());
     }
     PushBlock_ = w->GetController("pushblock");
     IsGameOver_ = false;
@@ -370,15 +368,23 @@ void ShowLab(GObject* lab, const char* key, bool withBreak) {
 }
 }  // namespace
 
+namespace {
+// The praise a clear of one, two, three or more lines earns, by label.
+constexpr std::pair<const char*, const char*> kPraise[] = {
+    {"goodLab", "LABEL_ELS_GOOD"}, {"greatLab", "LABEL_ELS_GREAT"}, {"excellentLab", "LABEL_ELS_EXCELLENT"}};
+}  // namespace
+
+void ElsAddOneWnd::PraiseLabels(toolkit::GComponent& good) {
+    for (const auto& [lab, key] : kPraise) SetMText(good.GetChild(lab), key);
+}
+
 void ElsAddOneWnd::WarmAhead(bool guide) {
     toolkit::TextWarmer::Warm("ui://1010AddOne/1010AddOneWnd", [guide](toolkit::GComponent& w) {
         UIBaseWindow::SelectLanguage(w);
         if (GObject* good = w.GetChild("good"); good && good->asCom()) {
-            SetMText(good->asCom()->GetChild("goodLab"), "LABEL_ELS_GOOD");
-            SetMText(good->asCom()->GetChild("greatLab"), "LABEL_ELS_GREAT");
-            SetMText(good->asCom()->GetChild("excellentLab"), "LABEL_ELS_EXCELLENT");
+            PraiseLabels(*good->asCom());
             // Drawn only when a clear praises: shown here so they are prepared too.
-            for (const char* lab : {"goodLab", "greatLab", "excellentLab"})
+            for (const auto& [lab, key] : kPraise)
                 if (GObject* o = good->asCom()->GetChild(lab)) o->SetAlpha(1);
         }
         if (GObject* lab = w.GetChild("_GuideLab"); lab && guide) {

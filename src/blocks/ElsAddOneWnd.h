@@ -39,6 +39,8 @@ class ElsAddOneWnd final : public UIBaseManaged {
     // Has the screen's texts (the praise, the first tutorial line when `guide`) drawn in spare frames
     // while its entry window is up.
     static void WarmAhead(bool guide);
+    // The words of the praise component "good".
+    static void PraiseLabels(toolkit::GComponent& good);
     bool batching() const override { return false; }
     bool CanCloseForBlank() const override { return false; }
     uint8_t CanShowAdsBanner() const override { return BottomBanner; }

@@ -1,11 +1,11 @@
 #include "engine/image_decode.h"
 
-#include <fstream>
-
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "engine/resources.h"
 
 namespace pebblix::engine {
 
@@ -63,14 +63,7 @@ ImageDecodeQueue::~ImageDecodeQueue() {
 
 void ImageDecodeQueue::Run(Job& job) {
     if (job.encoded.empty() && !job.file.empty()) {
-        std::ifstream in(job.file, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        if (size > 0) {
-            job.encoded.resize(static_cast<size_t>(size));
-            in.seekg(0);
-            in.read(reinterpret_cast<char*>(job.encoded.data()), size);
-        }
-        if (size <= 0 || !in) {
+        if (!ReadFileBytes(job.file, job.encoded) || job.encoded.empty()) {
             job.ok = false;
             job.error = "cannot read " + job.file;
             std::vector<uint8_t>().swap(job.encoded);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "engine/log.h"
@@ -28,20 +27,28 @@ void LogRefused(std::string_view path) {
     Log::Error("asset path refused (absolute or leaves the asset root): \"" + std::string(path) + "\"");
 }
 
-bool ReadFile(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
+// Sized from the file and read in one go: pages and packages are megabytes.
+template <class Buffer>
+bool ReadWhole(const std::string& path, Buffer& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = static_cast<std::streamoff>(in.tellg());
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    return static_cast<bool>(in);
 }
 
 enum class Missing { Log, Silent };
 
-std::optional<std::vector<uint8_t>> Bytes(const Resources& r, std::string_view path, Missing missing);
-
-std::optional<std::string> Load(const Resources& r, std::string_view path, Missing missing) {
+// A file below the roots as text or bytes. A refused path is logged unless `quietRefusal` (a caller
+// that probes); a missing one only with Missing::Log; a present but unreadable one always.
+template <class Buffer>
+std::optional<Buffer> Load(const Resources& r, std::string_view path, Missing missing, bool quietRefusal) {
     if (!SafeRelative(path)) {
-        LogRefused(path);
+        if (!quietRefusal) LogRefused(path);
         return std::nullopt;
     }
     const std::string full = r.FullPath(path);
@@ -49,13 +56,12 @@ std::optional<std::string> Load(const Resources& r, std::string_view path, Missi
         if (missing == Missing::Log) Log::Error("asset not found: " + std::string(path));
         return std::nullopt;
     }
-    std::string text;
-    if (!ReadFile(full, text)) {
-        // Present but unreadable is worth a line even for optional content.
+    Buffer bytes;
+    if (!ReadWhole(full, bytes)) {
         Log::Error("asset cannot be read: " + full);
         return std::nullopt;
     }
-    return text;
+    return bytes;
 }
 
 }  // namespace
@@ -83,49 +89,24 @@ bool Resources::Exists(std::string_view path) const {
 }
 
 std::optional<std::string> Resources::TryLoadText(std::string_view path) const {
-    return Load(*this, path, Missing::Silent);
+    return Load<std::string>(*this, path, Missing::Silent, false);
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
-    return Load(*this, path, Missing::Log);
+    return Load<std::string>(*this, path, Missing::Log, false);
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view path) const {
-    return Bytes(*this, path, Missing::Log);
+    return Load<std::vector<uint8_t>>(*this, path, Missing::Log, false);
 }
 
 std::optional<std::vector<uint8_t>> Resources::TryLoadBytes(std::string_view path) const {
-    return Bytes(*this, path, Missing::Silent);
+    return Load<std::vector<uint8_t>>(*this, path, Missing::Silent, true);
 }
 
-namespace {
-
-std::optional<std::vector<uint8_t>> Bytes(const Resources& r, std::string_view path, Missing missing) {
-    if (!SafeRelative(path)) {
-        if (missing == Missing::Log) LogRefused(path);
-        return std::nullopt;
-    }
-    const std::string full = r.FullPath(path);
-    if (full.empty()) {
-        if (missing == Missing::Log) Log::Error("asset not found: " + std::string(path));
-        return std::nullopt;
-    }
-    // Straight into the bytes: pages and packages are megabytes, a text copy of each is not free.
-    std::ifstream in(full, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    if (in && size > 0) {
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-    }
-    if (!in) {
-        Log::Error("asset cannot be read: " + full);
-        return std::nullopt;
-    }
-    return bytes;
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    return ReadWhole(path, out);
 }
-
-}  // namespace
 
 std::vector<std::string> Resources::List(std::string_view dir) const {
     while (!dir.empty() && dir.back() == '/') dir.remove_suffix(1);

@@ -7,6 +7,10 @@
 
 namespace pebblix::engine {
 
+// A whole file's bytes, read in one go (`out` sized from the file first); false when it cannot be
+// opened or read. Any thread.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
+
 // Files below the asset roots, by relative path ("cfg/locales/en", "Sound/click.wav"). Several roots
 // overlay each other, first match wins: the build's generated content (baked art, synthesized sound)
 // over the authored sources. A missing file is one logged error line and an empty result; paths that

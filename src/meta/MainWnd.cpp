@@ -259,23 +259,26 @@ void MainWnd::RefreshRed() {
     if (red) red->SetSelectedIndex(TaskMgr::IsRed() ? 1 : 0);
 }
 
+void MainWnd::Labels(toolkit::GObject* maxLabel, toolkit::GObject* play, toolkit::GObject* newGame) {
+    if (maxLabel) maxLabel->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
+    if (play) play->SetText(Lge(LgeLib::Play2));
+    if (newGame) {
+        newGame->SetText(Lge(LgeLib::NewGame));
+        newGame->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenNewGame);
+    }
+}
+
 void MainWnd::WarmAhead() {
     toolkit::TextWarmer::Warm("ui://Game/MainWnd", [](toolkit::GComponent& w) {
         SelectLanguage(w);
-        if (auto* lv = w.GetChildByPath("root.MainLvBtn.MaxLabel"))
-            lv->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
-        if (auto* play = w.GetChildByPath("root.LoginBtn")) play->SetText(Lge(LgeLib::Play2));
+        Labels(w.GetChildByPath("root.MainLvBtn.MaxLabel"), w.GetChildByPath("root.LoginBtn"),
+               w.GetChildByPath("root._NewGameBtn"));
         if (auto* coins = w.GetChild("CoinBtn")) coins->SetText(std::to_string(MyData::CoinNum()));
     });
 }
 
 void MainWnd::RefreshTexts() {
-    if (maxLabel_) maxLabel_->SetText(Lge(LgeLib::Lv) + std::to_string(ImgMgr::MaxLv()));
-    if (playBtn_) playBtn_->SetText(Lge(LgeLib::Play2));
-    if (newGameBtn_) {
-        newGameBtn_->SetText(Lge(LgeLib::NewGame));
-        newGameBtn_->SetVisible(ImgMgr::MaxLv() >= AppParam::OpenNewGame);
-    }
+    Labels(maxLabel_, playBtn_, newGameBtn_);
 }
 
 void MainWnd::OpenExit() {

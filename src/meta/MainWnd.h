@@ -25,6 +25,8 @@ class MainWnd final : public UIBase<MainWnd> {
     MainWnd() : UIBase("MainWnd") {}
     // Has the main window's texts shaped and drawn in spare frames (the splash's) before it opens.
     static void WarmAhead();
+    // The level, play and new-game labels (the new game shows from its level on).
+    static void Labels(toolkit::GObject* maxLabel, toolkit::GObject* play, toolkit::GObject* newGame);
     ~MainWnd() override;
     void Show() override;
     void Update(int t1, float t2) override;

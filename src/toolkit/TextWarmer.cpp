@@ -41,6 +41,9 @@ void Collect(const std::shared_ptr<GObject>& o, std::vector<std::weak_ptr<GObjec
 }  // namespace
 
 void TextWarmer::Warm(std::string url, std::function<void(GComponent&)> fill) {
+    // Pressed twice before it was built: once is enough.
+    for (const Entry& q : Queue())
+        if (!q.collected && !q.fill && !fill && q.url == url) return;
     Entry e;
     e.url = std::move(url);
     e.fill = std::move(fill);

@@ -8,6 +8,19 @@
 namespace pebblix::engine {
 namespace {
 
+// What a text image looks like on screen, drawn at the top left of a cleared frame.
+std::vector<uint8_t> Shown(Renderer& r, const TextImage& img) {
+    r.Begin(Color{20, 40, 60, 255});
+    Sprite sp;
+    sp.texture = img.texture;
+    sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
+    r.Draw(sp);
+    r.End();
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(r.ReadPixels(px));
+    return px;
+}
+
 class HeadlessText : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -29,14 +42,7 @@ class HeadlessText : public ::testing::Test {
         EXPECT_EQ(m.w, img.w) << s;
         EXPECT_NEAR(m.h, img.h, 2) << s;  // Render may grow by a pixel to stacked marks' ink
         Renderer& r = platform->renderer();
-        r.Begin(Color{0, 0, 0, 255});
-        Sprite sp;
-        sp.texture = img.texture;
-        sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
-        r.Draw(sp);
-        r.End();
-        std::vector<uint8_t> px;
-        EXPECT_TRUE(r.ReadPixels(px));
+        const std::vector<uint8_t> px = Shown(r, img);
         int lit = 0;
         for (int y = 0; y < std::min(img.h, 128); ++y)
             for (int x = 0; x < std::min(img.w, 512); ++x)
@@ -178,19 +184,6 @@ TEST_F(HeadlessText, ConfiguredFontsAndMissingOnes) {
     EXPECT_EQ(img.texture, 0u);
     EXPECT_EQ(img.w, 0);
     EXPECT_GT(p->text().LineHeight(24, false), 0);
-}
-
-// What a text image looks like on screen, drawn at the top left of a cleared frame.
-std::vector<uint8_t> Shown(Renderer& r, const TextImage& img) {
-    r.Begin(Color{20, 40, 60, 255});
-    Sprite sp;
-    sp.texture = img.texture;
-    sp.dst = Rect{0, 0, static_cast<float>(img.w), static_cast<float>(img.h)};
-    r.Draw(sp);
-    r.End();
-    std::vector<uint8_t> px;
-    EXPECT_TRUE(r.ReadPixels(px));
-    return px;
 }
 
 TEST_F(HeadlessText, CachedTextDrawsTheSamePixelsAsAFreshOne) {
