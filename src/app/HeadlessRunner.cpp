@@ -55,7 +55,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             s.kind = ScriptStep::Kind::Quit;
         } else if (cmd == "away") {
             s.kind = ScriptStep::Kind::Away;
-            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0;
+            // Away is time passing like a wait, and as bounded: a huge one would run the clock for ever.
+            ok = static_cast<bool>(ls >> s.seconds) && s.seconds >= 0 && s.seconds <= kMaxScriptWait;
         } else if (cmd == "log") {
             // The rest of the line, as a subsystem would log it.
             s.kind = ScriptStep::Kind::Log;
@@ -77,7 +78,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             ok = false;
         if (!ok) {
             error = "line " + std::to_string(n) + ": bad arguments for \"" + cmd + "\"";
-            if (s.kind == ScriptStep::Kind::Wait)
+            if (s.kind == ScriptStep::Kind::Wait || s.kind == ScriptStep::Kind::Away)
                 error += " (seconds from 0 to " + std::to_string(static_cast<int>(kMaxScriptWait)) + ")";
             else if (s.kind == ScriptStep::Kind::Drag)
                 error += " (seconds from 0 to " + std::to_string(static_cast<int>(kMaxScriptDrag)) + ")";

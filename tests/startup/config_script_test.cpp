@@ -93,9 +93,9 @@ TEST(ScriptTest, ParsesCommandsAndReportsTheBadLine) {
     EXPECT_EQ(steps[3].name, "main");
     EXPECT_EQ(steps[4].kind, ScriptStep::Kind::Back);
 
-    for (const char* bad :
-         {"wait\n", "wait -1\n", "tap 1\n", "shot\n", "jump 1 2\n", "tap 1 2 3\n", "wait 1e308\n",
-          "wait 3601\n", "drag 1 2 3 4 1e9\n", "tap 1e39 5\n", "drag 0 0 0 1e30\n", "back 1\n"}) {
+    for (const char* bad : {"wait\n", "wait -1\n", "tap 1\n", "shot\n", "jump 1 2\n", "tap 1 2 3\n",
+                            "wait 1e308\n", "wait 3601\n", "drag 1 2 3 4 1e9\n", "tap 1e39 5\n",
+                            "drag 0 0 0 1e30\n", "back 1\n", "away 9009\n", "away -1\n"}) {
         steps.clear();
         error.clear();
         EXPECT_FALSE(ParseScript(std::string("wait 1\n") + bad, steps, error)) << bad;
